@@ -1,0 +1,44 @@
+# Compiler settings shared by every target of the project.
+function(tavrin_strict target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 /utf-8)
+        if(TAVRIN_WERROR)
+            target_compile_options(${target} PRIVATE /WX)
+        endif()
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+        if(TAVRIN_WERROR)
+            target_compile_options(${target} PRIVATE -Werror)
+        endif()
+    endif()
+    target_compile_definitions(${target} PRIVATE
+        QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
+        QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
+endfunction()
+
+if(TAVRIN_SANITIZE AND NOT MSVC)
+    add_compile_options(-fsanitize=${TAVRIN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=${TAVRIN_SANITIZE})
+endif()
+
+# tavrin_add_test(name SOURCES a.cpp b.cpp [LIBS x y])
+# Builds a Qt Test executable linked with the core library and registers it with CTest.
+# Every test runs headless with a throwaway home and Documents folder of its own, so no test
+# ever touches the user's real settings file.
+function(tavrin_add_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE tavrin_core Qt6::Test ${T_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    tavrin_strict(${name})
+    set(home "${CMAKE_CURRENT_BINARY_DIR}/home/${name}")
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} -E env
+            QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 HOME=${home}
+            XDG_CONFIG_HOME=${home}/.config XDG_DATA_HOME=${home}/.local/share
+            XDG_RUNTIME_DIR=${home}/run
+            TAVRIN_DOCUMENTS_DIR=${home}/Documents
+            ${CMAKE_COMMAND} -DHOME=${home} -DEXE=$<TARGET_FILE:${name}>
+            -P ${PROJECT_SOURCE_DIR}/cmake/RunTest.cmake)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()

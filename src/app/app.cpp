@@ -1,0 +1,121 @@
+#include "app.h"
+
+#include "extensions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kSettingsFileName = QStringLiteral("tavrin.sqlite");
+const QString kCreateTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS settings (ID INTEGER, key TEXT UNIQUE, value TEXT, PRIMARY KEY(ID));");
+
+} // namespace
+
+App::App(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    // The resources live in a static library: register them explicitly.
+    Q_INIT_RESOURCE(resources);
+    setApplicationName(QStringLiteral("Tavrin"));
+    setApplicationDisplayName(QStringLiteral("Quorvel Tavrin"));
+    setApplicationVersion(getAppVersion());
+    setOrganizationName(QStringLiteral("Quorvel"));
+    connect(this, &QGuiApplication::applicationStateChanged, this,
+            &App::onApplicationStateChanged);
+}
+
+App::~App() = default;
+
+App *App::instance()
+{
+    return static_cast<App *>(QCoreApplication::instance());
+}
+
+QString App::getAppVersion()
+{
+    return QStringLiteral("1.1.0.6");
+}
+
+const QPixmap &App::tavrin()
+{
+    static const QPixmap picture(QStringLiteral(":/tavrin.png"));
+    return picture;
+}
+
+QString App::documentsFolder() const
+{
+    if (!m_documentsFolder.isEmpty())
+        return m_documentsFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void App::setDocumentsFolder(const QString &folder)
+{
+    m_documentsFolder = folder;
+}
+
+QString App::settingsFilePath() const
+{
+    return QDir(documentsFolder()).filePath(kSettingsFileName);
+}
+
+// Opens the settings database, creating it on first start. A healthy existing file is only
+// read here; a file that cannot be used leaves the store closed (IsConnected false), and every
+// later settings operation then reports it.
+void App::Event_Open()
+{
+    DB.close();
+    IsConnected = false;
+    const QString path = settingsFilePath();
+
+    if (!QFileInfo::exists(path)) {
+        if (!createSettingsFile())
+            return;
+        if (!DB.open(path))
+            return;
+        IsConnected = true;
+    } else {
+        if (!DB.open(path))
+            return;
+        IsConnected = true;
+        // A start that died between creating the file and its table leaves a database without
+        // the table; it gets the table and an identifier now. A healthy file is not written.
+        bool ok = false;
+        if (DB.hasTable(QStringLiteral("settings"), &ok) || !ok)
+            return;
+    }
+
+    if (!sqlExec(kCreateTable).status) {
+        IsConnected = false;
+        DB.close();
+        return;
+    }
+    addDefaultSettings();
+    setSetting(QStringLiteral("guid"), Extensions::getGUID());
+}
+
+bool App::createSettingsFile()
+{
+    const QString folder = documentsFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    // Created owner-only before SQLite touches it; SQLite's journal files follow its mode.
+    QFile file(settingsFilePath());
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void App::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive)
+        Event_Activate();
+}
+
+void App::Event_Activate()
+{
+    emit activated();
+}

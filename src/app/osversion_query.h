@@ -1,0 +1,31 @@
+#pragma once
+
+// The operating system's own version query, kept free of Qt so that the Windows
+// implementation (osversion_win.cpp) can be compiled and checked on its own.
+// Exactly one implementation is built: osversion_win.cpp on Windows, osversion_posix.cpp elsewhere.
+
+#include <cstdint>
+#include <string_view>
+
+struct RawOsVersion
+{
+    std::uint32_t major = 0;
+    std::uint32_t minor = 0;
+    std::uint32_t build = 0;
+};
+
+// Asks the operating system for its version. Runs the query every time it is called;
+// OSVersionInfo calls it once per process.
+//
+// Windows: fills a zeroed OSVERSIONINFOEXA through GetVersionExA, looked up in Kernel32 at run
+// time. When the call fails the record stays zero-filled and all three numbers are 0.
+// Throws std::runtime_error naming "GetVersionExA" and "Kernel32" when the function cannot be found.
+//
+// Elsewhere: the kernel release of uname(), read by parseReleaseText. Never throws.
+RawOsVersion queryOsVersion();
+
+#ifndef _WIN32
+// Reads the leading "major.minor.patch" numbers of a kernel release such as "6.1.0-18-amd64";
+// the patch level stands in for the build number. Whatever is missing or unreadable is 0.
+RawOsVersion parseReleaseText(std::string_view release);
+#endif

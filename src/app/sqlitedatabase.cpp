@@ -1,0 +1,136 @@
+#include "sqlitedatabase.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+struct StatementDeleter
+{
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+SqliteDatabase::~SqliteDatabase()
+{
+    close();
+}
+
+bool SqliteDatabase::open(const QString &path, QString *error)
+{
+    close();
+    const QByteArray file = path.toUtf8();
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(error, db ? QString::fromUtf8(sqlite3_errmsg(db))
+                           : QString::fromUtf8(sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 1);
+    // A file held by another process is reported, not waited on for long.
+    sqlite3_busy_timeout(m_db, 500);
+
+    // SQLite falls back to read-only silently; a store that cannot keep what it is given is
+    // not usable.
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        setError(error, QStringLiteral("the database file is read-only"));
+        close();
+        return false;
+    }
+    // Reading the schema proves the file is a database and not locked; it writes nothing.
+    bool ok = false;
+    hasTable(QStringLiteral("settings"), &ok);
+    if (!ok) {
+        setError(error, lastError());
+        close();
+        return false;
+    }
+    return true;
+}
+
+void SqliteDatabase::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool SqliteDatabase::exec(const QString &statement, const QStringList &values, QList<Row> *rows,
+                          QString *error)
+{
+    if (!m_db) {
+        setError(error, QStringLiteral("database is not open"));
+        return false;
+    }
+    const QByteArray sql = statement.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        setError(error, lastError());
+        return false;
+    }
+    Statement stmt(raw);
+    if (!stmt) // only blanks or a comment: nothing to run
+        return true;
+
+    if (values.size() > sqlite3_bind_parameter_count(stmt.get())) {
+        setError(error, QStringLiteral("more values than parameters"));
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const QByteArray v = values.at(i).toUtf8();
+        if (sqlite3_bind_text(stmt.get(), i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT)
+            != SQLITE_OK) {
+            setError(error, lastError());
+            return false;
+        }
+    }
+
+    for (;;) {
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc != SQLITE_ROW) {
+            setError(error, lastError());
+            return false;
+        }
+        if (!rows)
+            continue;
+        Row row;
+        const int columns = sqlite3_column_count(stmt.get());
+        for (int c = 0; c < columns; ++c) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), c));
+            const int bytes = sqlite3_column_bytes(stmt.get(), c);
+            row.insert(QString::fromUtf8(sqlite3_column_name(stmt.get(), c)),
+                       text ? QString::fromUtf8(text, bytes) : QString());
+        }
+        rows->append(row);
+    }
+}
+
+bool SqliteDatabase::hasTable(const QString &name, bool *ok)
+{
+    QList<Row> rows;
+    const bool ran = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                          {name}, &rows, nullptr);
+    if (ok)
+        *ok = ran;
+    return ran && !rows.isEmpty();
+}
+
+QString SqliteDatabase::lastError() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}

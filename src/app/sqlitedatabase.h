@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+// A small owner of one SQLite connection. Statements take their values as bound parameters
+// only; nothing is ever spliced into SQL text.
+class SqliteDatabase
+{
+public:
+    using Row = QHash<QString, QString>;
+
+    SqliteDatabase() = default;
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    // Opens an existing database file for reading and writing; never creates one. Fails for a
+    // file that is read-only, locked by another process or not a database.
+    bool open(const QString &path, QString *error = nullptr);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Runs one statement with values bound in order. When rows is given, the statement's rows
+    // are collected into it (a NULL column reads as empty text).
+    bool exec(const QString &statement, const QStringList &values, QList<Row> *rows,
+              QString *error);
+
+    bool hasTable(const QString &name, bool *ok = nullptr);
+
+private:
+    QString lastError() const;
+
+    sqlite3 *m_db = nullptr;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "listdatasourcebase.h"
+
+// The base class of every list model: an empty source by default, plus the mapping from a row of
+// a fully expanded list (header rows included) to its section and its index within the section.
+//
+// The mapping asks the source for its counts on every call, so it stays right when the values
+// behind a source change; it costs one pass over the sections, never one per row.
+class ListDataSource : public ListDataSourceBase
+{
+public:
+    qint64 RowCount(qint64 section) const override;
+    qint64 SectionCount() const override;
+    QStringList SectionTitle(qint64 section) const override;
+    QStringList RowData(qint64 section, qint64 row) const override;
+    void Beautify(TavrinList *list, qint64 row) override;
+
+    // Section of a list row; a row past the end belongs to the last section, and with no
+    // sections the answer is -1.
+    virtual qint64 getSectionByRow(qint64 row) const;
+    // Index of a list row within the given section: -1 for the section's header row, 0 for the
+    // first row under it. Meaningful when section is getSectionByRow(row).
+    virtual qint64 getRowInSection(qint64 section, qint64 row) const;
+};

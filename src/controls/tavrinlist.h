@@ -1,0 +1,147 @@
+#pragma once
+
+#include "listdatasource.h"
+
+#include <QColor>
+#include <QString>
+#include <QTreeView>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QKeyEvent;
+class TavrinListModel;
+
+// A multi-column list filled from a ListDataSource. With more than one section every section
+// shows as a header row (its title cells, tagged with the section index) followed by its rows one
+// level in; with one section or none the rows are listed flat.
+//
+// Rows are counted as the list shows them: row 0 is the top row, header rows included, and the
+// rows of a section the user collapsed are not counted. The owning window styles cells, sees
+// clicks and handles keys through the hooks and signals below.
+//
+// `DataSource` and `ds` keep the names the windows use for the list's source; getSectionByRow and
+// getRowInSection keep those of ListDataSource.
+class TavrinList : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    // What the paint hook may change for one cell before the list draws it. Row and column are
+    // list terms; section and rowInSection are what getSectionByRow and getRowInSection give.
+    struct CellStyle
+    {
+        int row = -1;
+        int column = -1;
+        qint64 section = -1;
+        qint64 rowInSection = -1;
+        bool header = false; // a section header row
+        bool selected = false;
+        QString text; // the cell's text; the hook may replace it
+        QString prefix; // put before and after the text, unless the text is empty
+        QString suffix;
+        qreal pointSize = 0; // 0 keeps the list's font size
+        int pixelSize = 0; // 0 keeps the list's font size; wins over pointSize
+        bool bold = false;
+        bool underline = false;
+        QColor textColor; // invalid: the palette's; not used while the row is selected
+        QColor backgroundColor; // invalid: none
+    };
+    using CellPaintHook = std::function<void(CellStyle &style)>;
+    // Return true to consume the press: the list then neither selects nor toggles anything.
+    using CellClickHook = std::function<bool(int row, int column)>;
+    // Return true to consume the key; otherwise the list handles it as usual.
+    using KeyHook = std::function<bool(QKeyEvent *event)>;
+
+    explicit TavrinList(QWidget *parent = nullptr);
+    ~TavrinList() override;
+
+    std::shared_ptr<ListDataSource> DataSource() const;
+    // Discards every row and fills the list from source, also when it is the source already
+    // shown: that is how a window shows new values of its model. Selection is cleared.
+    void setDataSource(std::shared_ptr<ListDataSource> source);
+    std::shared_ptr<ListDataSource> ds() const { return DataSource(); }
+
+    qint64 getSectionByRow(qint64 row) const;
+    qint64 getRowInSection(qint64 section, qint64 row) const;
+
+    // Rows as shown, header rows included.
+    int rowCount() const;
+    // The section index (qint64) of a header row; an invalid QVariant for other rows.
+    QVariant rowTag(int row) const;
+    // 0 for header rows and for the rows of a flat list, 1 for a section's rows, -1 for no row.
+    int rowDepth(int row) const;
+    QString cellText(int row, int column) const;
+    QModelIndex indexOfRow(int row, int column = 0) const;
+    int rowOfIndex(const QModelIndex &index) const;
+    // Selects a row (and makes it current and visible); a row that is not shown clears the
+    // selection. selectedRow() is -1 when nothing is selected.
+    void selectRow(int row);
+    int selectedRow() const;
+
+    // Reads one column's cells again from the data source and repaints them, keeping selection and
+    // scroll position; for a model whose values changed but whose rows did not.
+    void refreshColumn(int column);
+
+    int columnCount() const;
+    // Changing the column count rebuilds the rows from the current data source.
+    void setColumnCount(int columns);
+    // Column headings; the heading row itself shows with setHeaderHidden(false).
+    void setHeadings(const QStringList &headings);
+    QStringList headings() const;
+    // Comma-separated widths, "11%" a share of the list's inner width, "40" pixels. Columns without
+    // an entry keep their width.
+    void setColumnWidths(const QString &widths);
+    // Lets the user collapse and expand sections (with disclosure arrows). Without it every
+    // section stays expanded.
+    void setDisclosureEnabled(bool enabled);
+    bool disclosureEnabled() const { return m_disclosure; }
+    void setRowHeight(int height);
+    int defaultRowHeight() const { return m_rowHeight; }
+
+    void setCellPaintHook(CellPaintHook hook) { m_paintHook = std::move(hook); }
+    const CellPaintHook &cellPaintHook() const { return m_paintHook; }
+    void setCellClickHook(CellClickHook hook) { m_clickHook = std::move(hook); }
+    void setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
+
+    void doItemsLayout() override;
+
+signals:
+    // Emitted on every left-button press on a cell, after the click hook, consumed or not.
+    void cellClicked(int row, int column);
+    void cellDoubleClicked(int row, int column);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
+
+private:
+    struct ColumnWidth
+    {
+        double value = 0;
+        bool percent = false;
+    };
+
+    void expandSections();
+    void applyColumnWidths();
+    // Where each section's rows end in the list as shown, recomputed after expanding or
+    // collapsing; sectioned mode only.
+    const std::vector<qint64> &shownEnds() const;
+    qint64 shownStart(qint64 section) const;
+    bool onDisclosureArrow(const QModelIndex &index, const QPoint &pos) const;
+
+    TavrinListModel *m_model;
+    bool m_disclosure = false;
+    int m_rowHeight = 20;
+    std::vector<ColumnWidth> m_columnWidths;
+    CellPaintHook m_paintHook;
+    CellClickHook m_clickHook;
+    KeyHook m_keyHook;
+    mutable std::vector<qint64> m_shownEnds;
+    mutable bool m_shownEndsDirty = true;
+};

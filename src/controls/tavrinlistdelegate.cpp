@@ -1,0 +1,50 @@
+#include "tavrinlistdelegate.h"
+
+#include "tavrinlist.h"
+#include "tavrinlistmodel.h"
+
+TavrinListDelegate::TavrinListDelegate(TavrinList *list) : QStyledItemDelegate(list), m_list(list)
+{
+}
+
+QSize TavrinListDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    return { QStyledItemDelegate::sizeHint(option, index).width(), m_list->defaultRowHeight() };
+}
+
+void TavrinListDelegate::initStyleOption(QStyleOptionViewItem *option,
+                                         const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const TavrinList::CellPaintHook &hook = m_list->cellPaintHook();
+    if (!hook)
+        return;
+
+    TavrinList::CellStyle style;
+    style.row = m_list->rowOfIndex(index);
+    style.column = index.column();
+    style.section = m_list->getSectionByRow(style.row);
+    style.rowInSection = m_list->getRowInSection(style.section, style.row);
+    style.header = index.data(TavrinListModel::RowTagRole).isValid();
+    style.selected = option->state.testFlag(QStyle::State_Selected);
+    style.text = option->text;
+    hook(style);
+
+    option->text = style.text.isEmpty() ? style.text : style.prefix + style.text + style.suffix;
+    if (style.pointSize > 0 || style.pixelSize > 0 || style.bold || style.underline) {
+        if (style.pixelSize > 0)
+            option->font.setPixelSize(style.pixelSize);
+        else if (style.pointSize > 0)
+            option->font.setPointSizeF(style.pointSize);
+        if (style.bold)
+            option->font.setBold(true);
+        if (style.underline)
+            option->font.setUnderline(true);
+        option->fontMetrics = QFontMetrics(option->font);
+    }
+    if (style.textColor.isValid())
+        option->palette.setColor(QPalette::Text, style.textColor);
+    if (style.backgroundColor.isValid())
+        option->backgroundBrush = style.backgroundColor;
+}

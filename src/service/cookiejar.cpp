@@ -1,0 +1,70 @@
+#include "cookiejar.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+
+namespace CookieJar {
+
+QJsonObject parse(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+QString serialize(const QJsonObject &jar)
+{
+    return QString::fromUtf8(QJsonDocument(jar).toJson(QJsonDocument::Compact));
+}
+
+QByteArray headerValue(const QJsonObject &jar)
+{
+    QByteArray header;
+    for (auto it = jar.constBegin(); it != jar.constEnd(); ++it) {
+        QString value;
+        if (it.value().isString())
+            value = it.value().toString();
+        else if (it.value().isDouble())
+            value = QString::number(it.value().toDouble(), 'g', 17);
+        else
+            continue;
+        if (!header.isEmpty())
+            header += "; ";
+        header += it.key().toUtf8() + '=' + value.toUtf8();
+    }
+    return header;
+}
+
+bool takeSetCookies(QJsonObject &jar, const QList<QByteArray> &setCookieValues)
+{
+    bool taken = false;
+    for (const QByteArray &header : setCookieValues) {
+        const QByteArray first = header.left(header.indexOf(';')).trimmed();
+        const qsizetype eq = first.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QString name = QString::fromUtf8(first.left(eq).trimmed());
+        if (name.isEmpty())
+            continue;
+        jar.insert(name, QString::fromUtf8(first.mid(eq + 1).trimmed()));
+        taken = true;
+    }
+    return taken;
+}
+
+QList<QByteArray> setCookieValues(const QList<QPair<QByteArray, QByteArray>> &rawHeaders)
+{
+    QList<QByteArray> values;
+    for (const auto &[name, value] : rawHeaders) {
+        if (name.toUpper() != "SET-COOKIE")
+            continue;
+        for (const QByteArray &line : value.split('\n')) {
+            if (!line.trimmed().isEmpty())
+                values << line;
+        }
+    }
+    return values;
+}
+
+} // namespace CookieJar

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// The service's cookies, kept in the setting "Cookie" as the text of one JSON object mapping
+// each cookie name to its value. These functions only transform; reading and writing the
+// setting under the application lock is the caller's job.
+namespace CookieJar {
+
+// The jar stored in text. Empty text, or text that is not a JSON object, is the empty jar.
+QJsonObject parse(const QString &text);
+QString serialize(const QJsonObject &jar);
+
+// The value of the "Cookie" request header: name=value pairs joined with "; ".
+QByteArray headerValue(const QJsonObject &jar);
+
+// Takes the cookie of each "Set-Cookie" header value into the jar: the name and value of its
+// first piece, attributes ignored; a value may itself contain "=". Returns whether at least
+// one cookie was taken.
+bool takeSetCookies(QJsonObject &jar, const QList<QByteArray> &setCookieValues);
+
+// The "Set-Cookie" values of a reply's raw headers, in order. Qt joins repeated headers of one
+// name with '\n'; they are split apart again here.
+QList<QByteArray> setCookieValues(const QList<QPair<QByteArray, QByteArray>> &rawHeaders);
+
+} // namespace CookieJar

@@ -1,0 +1,94 @@
+#include "myhttpsocket.h"
+
+#include "app/app.h"
+#include "cookiejar.h"
+#include "app/extensions.h"
+#include "networkaccess.h"
+#include "replydispatch.h"
+#include "replyenvelope.h"
+#include "serviceconfig.h"
+
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+namespace {
+
+// An HTTP error status (4xx, 5xx) still brings a reply for the handler; everything else that
+// Qt reports as an error ended the transfer before a complete reply arrived.
+bool isHttpStatusError(QNetworkReply::NetworkError e)
+{
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+MyHTTPSocket::MyHTTPSocket(const QString &actionName, QObject *view, const QString &callback)
+    : currentView(view)
+    , actionName(actionName)
+    , callback(callback)
+{
+}
+
+void MyHTTPSocket::send(const QByteArray &method, QNetworkRequest request, const QByteArray &body)
+{
+    request.setTransferTimeout(ServiceConfig::transferTimeoutMs());
+    request.setSslConfiguration(NetworkAccess::sslConfiguration());
+    QNetworkReply *reply = NetworkAccess::manager()->sendCustomRequest(request, method, body);
+    m_reply = reply;
+    reply->setParent(this);
+    connect(reply, &QNetworkReply::downloadProgress, this, &MyHTTPSocket::onDownloadProgress);
+    connect(reply, &QNetworkReply::finished, this, &MyHTTPSocket::onFinished);
+}
+
+void MyHTTPSocket::onDownloadProgress(qint64 received)
+{
+    if (received > ServiceConfig::maxReplyBytes() && m_reply && !m_tooLarge) {
+        m_tooLarge = true;
+        m_reply->abort();
+    }
+}
+
+void MyHTTPSocket::onFinished()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply)
+        return;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+
+    if (m_tooLarge) {
+        // An answer far larger than any the service gives cannot be a valid reply.
+        showMalformedReply();
+    } else if (status.isValid()
+               && (error == QNetworkReply::NoError || isHttpStatusError(error))) {
+        Event_ContentReceived(reply->url().toString(), status.toInt(), reply->readAll(),
+                              reply->rawHeaderPairs());
+    } else {
+        Event_Error(error);
+    }
+    deleteLater();
+}
+
+void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus,
+                                         const QByteArray &body,
+                                         const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    Q_UNUSED(url);
+    Q_UNUSED(httpStatus); // every completed reply goes to its handler, whatever its status
+    App *app = App::instance();
+    {
+        QMutexLocker lock(&app->cs);
+        QJsonObject jar = CookieJar::parse(app->getSetting(QStringLiteral("Cookie")));
+        if (CookieJar::takeSetCookies(jar, CookieJar::setCookieValues(headers)))
+            app->setSetting(QStringLiteral("Cookie"), CookieJar::serialize(jar));
+    }
+    ReplyDispatch::dispatch(actionName, body, *this);
+}
+
+void MyHTTPSocket::Event_Error(QNetworkReply::NetworkError error)
+{
+    Q_UNUSED(error); // the details mean nothing to the user
+    Extensions::PlainMsgBox(QStringLiteral("网络出了些问题，请您重试~"));
+}

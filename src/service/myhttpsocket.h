@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkRequest;
+
+// One request to the service and its one reply. It is tagged with the action name that picks
+// the reply's handler, the object that asked and the name of the action to resume after an
+// automatic login. It lives while its request is in flight and deletes itself once its one
+// event has been handled.
+class MyHTTPSocket : public QObject
+{
+    Q_OBJECT
+
+public:
+    MyHTTPSocket(const QString &actionName, QObject *view, const QString &callback);
+
+    QPointer<QObject> currentView;
+    QString actionName;
+    QString callback;
+
+    // Sends the request; the socket is released after its reply or error has been handled.
+    void send(const QByteArray &method, QNetworkRequest request, const QByteArray &body = {});
+
+    // A reply was received completely: take its cookies, then hand it to its handler.
+    void Event_ContentReceived(const QString &url, int httpStatus, const QByteArray &body,
+                               const QList<QPair<QByteArray, QByteArray>> &headers);
+    // The request failed before a complete reply arrived.
+    void Event_Error(QNetworkReply::NetworkError error);
+
+private:
+    void onFinished();
+    void onDownloadProgress(qint64 received);
+
+    QPointer<QNetworkReply> m_reply;
+    bool m_tooLarge = false;
+};

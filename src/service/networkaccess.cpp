@@ -1,0 +1,51 @@
+#include "networkaccess.h"
+
+#include "serviceconfig.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QSslConfiguration>
+
+namespace {
+
+// Qt's own jar would add or replace the "Cookie" header the application sets itself; this one
+// stores and returns nothing, so the only cookies sent are ours.
+class NoCookieJar : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+} // namespace
+
+namespace NetworkAccess {
+
+QNetworkAccessManager *manager()
+{
+    static QNetworkAccessManager *nam = [] {
+        auto *m = new QNetworkAccessManager(QCoreApplication::instance());
+        m->setCookieJar(new NoCookieJar(m));
+        // The service answers directly; a redirect is handed over like any other reply.
+        m->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        return m;
+    }();
+    return nam;
+}
+
+QSslConfiguration sslConfiguration()
+{
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    const QList<QSslCertificate> extra = ServiceConfig::extraCaCertificates();
+    if (!extra.isEmpty()) {
+        // Adding certificates switches off the lazy loading of the system roots, so both are
+        // given explicitly.
+        ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    }
+    return ssl;
+}
+
+} // namespace NetworkAccess

@@ -1,0 +1,13 @@
+#pragma once
+
+class QNetworkAccessManager;
+class QSslConfiguration;
+
+// The one network access manager of the application, configured once.
+namespace NetworkAccess {
+
+QNetworkAccessManager *manager();
+// TLS settings of every request: the system's roots plus the certificates of --ca-certificates.
+QSslConfiguration sslConfiguration();
+
+} // namespace NetworkAccess

@@ -1,0 +1,35 @@
+#include "replydispatch.h"
+
+#include <QHash>
+
+namespace {
+
+QHash<QString, ReplyDispatch::Handler> &handlers()
+{
+    static QHash<QString, ReplyDispatch::Handler> table;
+    return table;
+}
+
+} // namespace
+
+namespace ReplyDispatch {
+
+void registerHandler(const QString &actionName, Handler handler)
+{
+    handlers().insert(actionName, std::move(handler));
+}
+
+void unregisterHandler(const QString &actionName)
+{
+    handlers().remove(actionName);
+}
+
+void dispatch(const QString &actionName, const QByteArray &body, const MyHTTPSocket &socket)
+{
+    // A copy: the handler may register or unregister handlers while it runs.
+    const Handler handler = handlers().value(actionName);
+    if (handler)
+        handler(body, socket);
+}
+
+} // namespace ReplyDispatch

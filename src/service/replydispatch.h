@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class MyHTTPSocket;
+
+// Routes each reply to the handler registered for its action name. Each subsystem registers
+// its handlers when it starts, so the service layer knows no window. An action with no
+// handler (such as "logout") is dropped.
+namespace ReplyDispatch {
+
+using Handler = std::function<void(const QByteArray &body, const MyHTTPSocket &socket)>;
+
+void registerHandler(const QString &actionName, Handler handler);
+void unregisterHandler(const QString &actionName);
+void dispatch(const QString &actionName, const QByteArray &body, const MyHTTPSocket &socket);
+
+} // namespace ReplyDispatch

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// The envelope the service wraps every JSON reply in: "confirmed", "success", "confirmString"
+// and "data". Decoding is pure (no widgets) so it can be fuzzed; what a handler does with the
+// result is its own business.
+struct ReplyEnvelope
+{
+    bool confirmed = false;
+    bool success = false;
+    QString confirmString;
+    QJsonObject data; // present when the reply is accepted
+    QByteArray text;  // the reply as received
+
+    bool accepted() const { return confirmed && success; }
+
+    // The envelope of body, or nothing when the body is not a JSON object with the envelope's
+    // keys of the right kind ("data" an object when the reply is accepted).
+    static std::optional<ReplyEnvelope> decode(const QByteArray &body);
+};
+
+// Tolerant reading of leaf values: a missing or null text is empty, a missing number is 0, and
+// a number sent as numeric text is read as that number.
+namespace ReplyValue {
+QString text(const QJsonValue &v);
+qint64 integer(const QJsonValue &v, bool *ok = nullptr);
+} // namespace ReplyValue
+
+// The one message for a reply that cannot be understood.
+void showMalformedReply();

@@ -1,0 +1,77 @@
+#include "serviceconfig.h"
+
+#include <QFile>
+
+namespace {
+
+struct Config
+{
+    QString baseUrl = QStringLiteral(TAVRIN_SERVICE_BASE_URL);
+    QList<QSslCertificate> extraCa;
+    int timeoutMs = 60 * 1000;
+};
+
+Config &config()
+{
+    static Config c;
+    return c;
+}
+
+} // namespace
+
+namespace ServiceConfig {
+
+QString baseUrl()
+{
+    return config().baseUrl;
+}
+
+void setBaseUrl(const QString &url)
+{
+    config().baseUrl = url.endsWith(u'/') ? url : url + u'/';
+}
+
+bool addCaCertificatesFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QList<QSslCertificate> certs = QSslCertificate::fromData(file.read(4 * 1024 * 1024));
+    if (certs.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no PEM certificate in %1").arg(path);
+        return false;
+    }
+    addCaCertificates(certs);
+    return true;
+}
+
+void addCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    config().extraCa += certificates;
+}
+
+QList<QSslCertificate> extraCaCertificates()
+{
+    return config().extraCa;
+}
+
+int transferTimeoutMs()
+{
+    return config().timeoutMs;
+}
+
+void setTransferTimeoutMs(int ms)
+{
+    config().timeoutMs = ms;
+}
+
+qint64 maxReplyBytes()
+{
+    return 64ll * 1024 * 1024;
+}
+
+} // namespace ServiceConfig

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+
+// Where the web service is and how the client reaches it. Fixed at build time
+// (TAVRIN_SERVICE_BASE_URL); the demo and the tests point it elsewhere with --service-url and
+// --ca-certificates. Certificate validation is never switched off: extra certificates are
+// trusted in addition to the system's roots.
+namespace ServiceConfig {
+
+// The base address, always ending in "/".
+QString baseUrl();
+void setBaseUrl(const QString &url);
+
+// Reads PEM certificates to trust for this run. False (with a reason) when the file cannot be
+// read or holds no certificate; nothing changes then.
+bool addCaCertificatesFile(const QString &path, QString *error = nullptr);
+void addCaCertificates(const QList<QSslCertificate> &certificates);
+QList<QSslCertificate> extraCaCertificates();
+
+// Inactivity timeout of every request, 60 seconds; tests shorten it.
+int transferTimeoutMs();
+void setTransferTimeoutMs(int ms);
+
+// Replies larger than this are not read to the end and count as malformed.
+qint64 maxReplyBytes();
+
+} // namespace ServiceConfig

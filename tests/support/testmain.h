@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/app.h"
+
+#include <QTest>
+
+// Runs a Qt Test class inside the application object, as the client runs.
+#define TAVRIN_TEST_MAIN(TestClass)                                                                \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        App app(argc, argv);                                                                       \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestClass test;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

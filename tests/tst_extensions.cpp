@@ -1,0 +1,85 @@
+// The message box's button rules and installation identifiers.
+#include "app/extensions.h"
+#include "messagerecorder.h"
+#include "testmain.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+class TestExtensions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buttonRules_data()
+    {
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("action_cancel_alternate");
+        const QString e;
+        QTest::newRow("one OK") << QStringList{QStringLiteral("OK"), e, e}
+                                << QStringList{QStringLiteral("OK"), e, e};
+        QTest::newRow("two") << QStringList{QStringLiteral("A"), QStringLiteral("B")}
+                             << QStringList{QStringLiteral("A"), QStringLiteral("B"), e};
+        QTest::newRow("three") << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}
+                               << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        QTest::newRow("four: third unused")
+            << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}
+            << QStringList{QStringLiteral("A"), QStringLiteral("B"), e};
+        QTest::newRow("three, second empty")
+            << QStringList{QStringLiteral("A"), e, QStringLiteral("C")}
+            << QStringList{QStringLiteral("A"), e, QStringLiteral("C")};
+        QTest::newRow("first empty hides action")
+            << QStringList{e, QStringLiteral("B")} << QStringList{e, QStringLiteral("B"), e};
+        QTest::newRow("no captions") << QStringList{} << QStringList{e, e, e};
+    }
+    void buttonRules()
+    {
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, action_cancel_alternate);
+        MessageRecorder boxes;
+        Extensions::MsgBox(QStringLiteral("提示"), QStringLiteral("text"), captions);
+        QCOMPARE(boxes.boxes.size(), 1);
+        const MessageBoxContent &c = boxes.boxes.first();
+        QCOMPARE(c.message, QStringLiteral("提示"));
+        QCOMPARE(c.explanation, QStringLiteral("text"));
+        QCOMPARE((QStringList{c.actionButton, c.cancelButton, c.alternateButton}),
+                 action_cancel_alternate);
+    }
+
+    void oneButtonFormShowsExactlyOk()
+    {
+        MessageRecorder boxes;
+        Extensions::MsgBox(QStringLiteral("错误"), QStringLiteral("x"), QStringLiteral("OK"));
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().shownButtons(), QStringList{QStringLiteral("OK")});
+        QCOMPARE(boxes.boxes.first().kind, MessageBoxContent::Kind::Dialog);
+    }
+
+    void guidsAreVersion4AndUnique()
+    {
+        static const QRegularExpression form(QStringLiteral(
+            "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-4[0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}$"));
+        QSet<QString> seen;
+        // Every nibble position takes several values across draws: the bits are random.
+        QList<QSet<QChar>> digitsAt(36);
+        for (int i = 0; i < 2000; ++i) {
+            const QString g = Extensions::getGUID();
+            QCOMPARE(g.size(), 36);
+            QVERIFY2(form.match(g).hasMatch(), qPrintable(g));
+            seen.insert(g);
+            for (int p = 0; p < 36; ++p)
+                digitsAt[p].insert(g.at(p));
+        }
+        QCOMPARE(seen.size(), 2000);
+        for (int p = 0; p < 36; ++p) {
+            const int expected = (p == 8 || p == 13 || p == 18 || p == 23 || p == 14) ? 1
+                               : p == 19                                            ? 4
+                                                                                    : 16;
+            QCOMPARE(digitsAt[p].size(), expected);
+        }
+    }
+};
+
+TAVRIN_TEST_MAIN(TestExtensions)
+#include "tst_extensions.moc"

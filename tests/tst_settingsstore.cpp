@@ -1,0 +1,323 @@
+// Start-up of the settings database and the key/value store on it.
+#include "app/app.h"
+#include "messagerecorder.h"
+#include "testmain.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+const QString kHeading = QStringLiteral("数据库错误");
+const QString kText = QStringLiteral("连接本地数据库失败。");
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Reads the file with SQLite directly, not through the code under test.
+QMap<QString, QString> rowsOf(const QString &path, QString *schema = nullptr)
+{
+    QMap<QString, QString> rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            rows.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))),
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1))));
+        }
+        sqlite3_finalize(s);
+        if (schema) {
+            sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'settings'", -1, &s,
+                               nullptr);
+            if (s && sqlite3_step(s) == SQLITE_ROW)
+                *schema = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+            sqlite3_finalize(s);
+        }
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+bool isGuid(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(s).hasMatch();
+}
+
+} // namespace
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    App *app = App::instance();
+    QTemporaryDir *dir = nullptr;
+
+    void openIn(const QString &folder)
+    {
+        app->setDocumentsFolder(folder);
+        app->Event_Open();
+    }
+
+private slots:
+    void init()
+    {
+        dir = new QTemporaryDir;
+        openIn(dir->path());
+        QVERIFY(app->IsConnected);
+    }
+    void cleanup()
+    {
+        app->DB.close();
+        app->IsConnected = false;
+        delete dir;
+    }
+
+    void firstStartCreatesTheFileOwnerOnly()
+    {
+        const QString path = dir->filePath(QStringLiteral("tavrin.sqlite"));
+#ifdef Q_OS_UNIX
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+#endif
+        QString schema;
+        const auto rows = rowsOf(path, &schema);
+        QCOMPARE(schema, QStringLiteral("CREATE TABLE settings (ID INTEGER, key TEXT UNIQUE, value "
+                                        "TEXT, PRIMARY KEY(ID))"));
+        QCOMPARE(rows.keys(), (QStringList{QStringLiteral("guid"), QStringLiteral("token"),
+                                           QStringLiteral("uid")}));
+        QCOMPARE(rows.value(QStringLiteral("uid")), QStringLiteral("0"));
+        QCOMPARE(rows.value(QStringLiteral("token")), QString());
+        QVERIFY2(isGuid(rows.value(QStringLiteral("guid"))), qPrintable(rows.value(QStringLiteral("guid"))));
+    }
+
+    void secondStartLeavesTheFileUntouched()
+    {
+        const QString path = dir->filePath(QStringLiteral("tavrin.sqlite"));
+        const QString guid = app->getSetting(QStringLiteral("guid"));
+        app->DB.close();
+        const QByteArray before = fileHash(path);
+        const QDateTime modified = QFileInfo(path).lastModified();
+        openIn(dir->path());
+        QVERIFY(app->IsConnected);
+        app->DB.close();
+        QCOMPARE(fileHash(path), before);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+        openIn(dir->path());
+        QCOMPARE(app->getSetting(QStringLiteral("guid")), guid);
+    }
+
+    // A start that died between creating the file and its table left a database without it.
+    void fileWithoutTableGetsTableAndGuid_data()
+    {
+        QTest::addColumn<QByteArray>("setup");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("database with another table") << QByteArray("CREATE TABLE other (x);");
+    }
+    void fileWithoutTableGetsTableAndGuid()
+    {
+        QFETCH(QByteArray, setup);
+        QTemporaryDir other;
+        const QString path = other.filePath(QStringLiteral("tavrin.sqlite"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        if (!setup.isEmpty()) {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, setup.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        openIn(other.path());
+        QVERIFY(app->IsConnected);
+        const auto rows = rowsOf(path);
+        QVERIFY(isGuid(rows.value(QStringLiteral("guid"))));
+        QCOMPARE(rows.value(QStringLiteral("uid")), QStringLiteral("0"));
+    }
+
+    // Files the store cannot use leave it closed: the user is signed out, each use of the store
+    // says so, and the file is never changed.
+    void unusableFilesLeaveTheStoreClosed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not a database") << QStringLiteral("garbage");
+        QTest::newRow("locked by another process") << QStringLiteral("locked");
+        QTest::newRow("folder cannot be created") << QStringLiteral("nofolder");
+    }
+    void unusableFilesLeaveTheStoreClosed()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir other;
+        QString folder = other.path();
+        const QString path = other.filePath(QStringLiteral("tavrin.sqlite"));
+        sqlite3 *locker = nullptr;
+        if (kind == u"garbage") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        } else if (kind == u"locked") {
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &locker), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(locker, "CREATE TABLE settings (ID INTEGER, key TEXT UNIQUE, "
+                                          "value TEXT, PRIMARY KEY(ID)); BEGIN EXCLUSIVE;",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly)); // a file where the folder should be
+            folder = path + QStringLiteral("/Documents");
+        }
+        const QByteArray before = fileHash(path);
+
+        MessageRecorder boxes;
+        openIn(folder);
+        QVERIFY(!app->IsConnected);
+        QCOMPARE(boxes.take(), Boxes());
+
+        QCOMPARE(app->getUID(), QStringLiteral("0"));
+        QCOMPARE(boxes.take(), (Boxes{{kHeading, kText}}));
+        app->setSetting(QStringLiteral("token"), QStringLiteral("t"));
+        QCOMPARE(boxes.take(), (Boxes{{kHeading, kText}}));
+        QCOMPARE(app->getToken(), QString());
+        QCOMPARE(boxes.take(), (Boxes{{kHeading, kText}}));
+
+        const sqlExecResult r = app->sqlExec(QStringLiteral("SELECT 1"));
+        QVERIFY(!r.status);
+        QCOMPARE(r.msg, QStringLiteral("数据库失败"));
+        QVERIFY(!r.result);
+
+        if (locker) {
+            sqlite3_exec(locker, "ROLLBACK;", nullptr, nullptr, nullptr);
+            sqlite3_close(locker);
+        }
+        QCOMPARE(fileHash(path), before);
+    }
+
+    void valuesRoundTripUnchanged_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << QStringLiteral("k") << QStringLiteral("v");
+        QTest::newRow("quotes") << QStringLiteral("it's") << QStringLiteral("a 'quoted' \"value\"");
+        QTest::newRow("semicolons") << QStringLiteral("k;DROP TABLE settings;--")
+                                    << QStringLiteral("v'; DELETE FROM settings; --");
+        QTest::newRow("chinese") << QStringLiteral("车站") << QStringLiteral("鞍山 · 沈大线");
+        QTest::newRow("empty value") << QStringLiteral("empty") << QString();
+    }
+    void valuesRoundTripUnchanged()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        app->setSetting(key, QStringLiteral("first"));
+        app->setSetting(key, value);
+        QCOMPARE(app->getSetting(key), value);
+        const sqlExecResult r =
+            app->sqlExec(QStringLiteral("SELECT * FROM settings WHERE key = ?"), {key});
+        QVERIFY(r.result);
+        QCOMPARE(r.result->size(), 1);
+        QVERIFY(app->getSetting(QStringLiteral("guid")).size() == 36); // table intact
+    }
+
+    void missingKeyReadsEmpty()
+    {
+        MessageRecorder boxes;
+        QCOMPARE(app->getSetting(QStringLiteral("never written")), QString());
+        QCOMPARE(boxes.take(), Boxes());
+    }
+
+    void queriesAreToldByTheirFirstWord_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("rowSet");
+        QTest::newRow("upper case") << QStringLiteral("SELECT * FROM settings") << true;
+        QTest::newRow("lower case") << QStringLiteral("select * from settings") << true;
+        QTest::newRow("leading blank") << QStringLiteral(" SELECT * FROM settings") << false;
+        QTest::newRow("not a query") << QStringLiteral("DELETE FROM settings WHERE key = 'x'") << false;
+    }
+    void queriesAreToldByTheirFirstWord()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, rowSet);
+        const sqlExecResult r = app->sqlExec(statement);
+        QVERIFY(r.status);
+        QCOMPARE(r.msg, QString());
+        QCOMPARE(bool(r.result), rowSet);
+        if (rowSet)
+            QCOMPARE(r.result->size(), 3);
+    }
+
+    void statementErrorsAreReportedInTheResult()
+    {
+        MessageRecorder boxes;
+        const sqlExecResult r = app->sqlExec(QStringLiteral("SELECT * FROM nowhere"));
+        QVERIFY(!r.status);
+        QVERIFY(r.msg.contains(QStringLiteral("nowhere")));
+        QVERIFY(!r.result);
+        QCOMPARE(boxes.take(), Boxes());
+    }
+
+    void clearSettingsKeepsOnlyGuidAndDefaults()
+    {
+        const QString guid = app->getSetting(QStringLiteral("guid"));
+        app->setSetting(QStringLiteral("uid"), QStringLiteral("42"));
+        app->setSetting(QStringLiteral("token"), QStringLiteral("secret"));
+        app->setSetting(QStringLiteral("Cookie"), QStringLiteral("{\"a\":\"b\"}"));
+        app->setSetting(QStringLiteral("currentUserData"), QStringLiteral("{}"));
+        QCOMPARE(app->getUID(), QStringLiteral("42"));
+        app->clearSettings();
+        const auto rows = rowsOf(app->settingsFilePath());
+        QCOMPARE(rows, (QMap<QString, QString>{{QStringLiteral("guid"), guid},
+                                                {QStringLiteral("uid"), QStringLiteral("0")},
+                                                {QStringLiteral("token"), QString()}}));
+    }
+
+    void emptyUidCountsAsSignedOut()
+    {
+        app->setSetting(QStringLiteral("uid"), QString());
+        QCOMPARE(app->getUID(), QStringLiteral("0"));
+    }
+
+    void failedInsertKeepsTheOldValue()
+    {
+        app->setSetting(QStringLiteral("token"), QStringLiteral("old"));
+        QVERIFY(app->sqlExec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON settings "
+                                            "WHEN NEW.key = 'token' BEGIN SELECT RAISE(ABORT, "
+                                            "'refused'); END"))
+                    .status);
+        app->setSetting(QStringLiteral("token"), QStringLiteral("new"));
+        QCOMPARE(app->getSetting(QStringLiteral("token")), QStringLiteral("old"));
+        // The store is usable afterwards: no transaction is left open.
+        app->setSetting(QStringLiteral("other"), QStringLiteral("x"));
+        app->DB.close();
+        QCOMPARE(rowsOf(dir->filePath(QStringLiteral("tavrin.sqlite"))).value(QStringLiteral("other")),
+                 QStringLiteral("x"));
+    }
+
+    void identity()
+    {
+        QCOMPARE(App::getAppVersion(), QStringLiteral("1.1.0.6"));
+        QVERIFY(!App::tavrin().isNull());
+        QCOMPARE(&App::tavrin(), &App::tavrin());
+    }
+};
+
+TAVRIN_TEST_MAIN(TestSettingsStore)
+#include "tst_settingsstore.moc"
