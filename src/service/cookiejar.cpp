@@ -40,7 +40,8 @@ bool takeSetCookies(QJsonObject &jar, const QList<QByteArray> &setCookieValues)
 {
     bool taken = false;
     for (const QByteArray &header : setCookieValues) {
-        const QByteArray first = header.left(header.indexOf(';')).trimmed();
+        const qsizetype semicolon = header.indexOf(';');
+        const QByteArray first = (semicolon < 0 ? header : header.left(semicolon)).trimmed();
         const qsizetype eq = first.indexOf('=');
         if (eq < 0)
             continue;

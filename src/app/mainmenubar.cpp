@@ -1,0 +1,111 @@
+#include "mainmenubar.h"
+
+#include "menucommands.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+struct Item
+{
+    const char *name;
+    const char16_t *caption; // "-" makes a separator
+    const char *shortcut;    // empty: none
+};
+
+struct Menu
+{
+    const char *name;
+    const char16_t *caption;
+    std::initializer_list<Item> items;
+};
+
+const Menu kMenus[] = {
+    {"BeforeLoginMenu", u"用户",
+     {{"UserLogin", u"登录", "Ctrl+L"},
+      {"UserRegister", u"注册", ""},
+      {"UntitledSeparator", u"-", ""},
+      {"UserQuit", u"退出程序", "Ctrl+Alt+Q"}}},
+    {"AfterLoginMenu", u"用户",
+     {{"UserInformation", u"用户信息", "Ctrl+Alt+U"},
+      {"UserLoggedInSeparator", u"-", ""},
+      {"UserLogout", u"登出账户", ""}}},
+    {"EditMenu", u"编辑",
+     {{"EditUndo", u"撤销", "Ctrl+Z"},
+      {"EditSeparator1", u"-", ""},
+      {"EditCut", u"剪切", "Ctrl+X"},
+      {"EditCopy", u"复制", "Ctrl+C"},
+      {"EditPaste", u"粘贴", "Ctrl+V"},
+      {"EditClear", u"删除", ""},
+      {"EditSeparator2", u"-", ""},
+      {"EditSelectAll", u"全选", "Ctrl+A"}}},
+    {"ShortcutsMenu", u"快捷键",
+     {{"ShortcutsInputFocus", u"输入框", "Ctrl+W"},
+      {"ShortcutsSearchByStation", u"按站搜索", "Ctrl+S"},
+      {"ShortcutsSearchByRoute", u"按线搜索", "Ctrl+R"}}},
+    {"HelpMenu", u"帮助",
+     {{"HelpOpenWebsite", u"打开网站", "Ctrl+Alt+W"},
+      {"HelpContactAdmin", u"联系我们", "Ctrl+Alt+C"},
+      {"UntitledSeparator0", u"-", ""},
+      {"HelpAbout", u"关于", "Ctrl+Alt+A"}}},
+};
+
+// Copies one item into a menu: same name, caption, shortcut, role and separator kind.
+void addItemCopy(QMenu *menu, const QAction *item)
+{
+    auto *copy = new QAction(item->text(), menu);
+    copy->setObjectName(item->objectName());
+    copy->setSeparator(item->isSeparator());
+    copy->setShortcut(item->shortcut());
+    copy->setMenuRole(item->menuRole());
+    menu->addAction(copy);
+    if (!copy->isSeparator())
+        MenuCommands::connectAction(copy);
+}
+
+} // namespace
+
+MainMenuBar *MainMenuBar::instance()
+{
+    static MainMenuBar *bar = new MainMenuBar;
+    return bar;
+}
+
+MainMenuBar::MainMenuBar()
+{
+    setObjectName(QStringLiteral("MainMenuBar"));
+    for (const Menu &m : kMenus) {
+        QMenu *menu = addTemplateMenu(QString::fromLatin1(m.name), QString::fromUtf16(m.caption));
+        for (const Item &i : m.items) {
+            auto *action = new QAction(QString::fromUtf16(i.caption), menu);
+            action->setObjectName(QString::fromLatin1(i.name));
+            if (action->text() == u"-")
+                action->setSeparator(true);
+            action->setShortcut(QKeySequence(QString::fromLatin1(i.shortcut)));
+            // Quitting is the platform's own item where it has one.
+            action->setMenuRole(action->objectName() == u"UserQuit" ? QAction::QuitRole
+                                                                    : QAction::NoRole);
+            menu->addAction(action);
+            if (!action->isSeparator())
+                MenuCommands::connectAction(action);
+        }
+    }
+}
+
+QMenu *MainMenuBar::addTemplateMenu(const QString &name, const QString &caption)
+{
+    QMenu *menu = addMenu(caption);
+    menu->setObjectName(name);
+    m_menus.append(menu);
+    return menu;
+}
+
+QMenu *MainMenuBar::copyMenu(const QMenu *source, QWidget *parent)
+{
+    auto *menu = new QMenu(source->title(), parent);
+    menu->setObjectName(source->objectName());
+    for (const QAction *item : source->actions())
+        addItemCopy(menu, item);
+    return menu;
+}

@@ -1,0 +1,116 @@
+#include "menucommands.h"
+
+#include "app.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHash>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QUrl>
+
+namespace {
+
+QHash<QString, MenuCommands::Handler> &handlers()
+{
+    static QHash<QString, MenuCommands::Handler> table;
+    return table;
+}
+
+std::function<void(const QString &)> &urlOpener()
+{
+    static std::function<void(const QString &)> opener = [](const QString &url) {
+        QDesktopServices::openUrl(QUrl(url));
+    };
+    return opener;
+}
+
+// The standard edit commands act on whichever text field has the focus, and do nothing
+// without one.
+template<typename LineEditOp, typename TextEditOp>
+MenuCommands::Handler editCommand(LineEditOp onLine, TextEditOp onText)
+{
+    return [onLine, onText] {
+        QWidget *focus = QApplication::focusWidget();
+        if (auto *line = qobject_cast<QLineEdit *>(focus)) {
+            onLine(line);
+            return true;
+        }
+        if (auto *text = qobject_cast<QTextEdit *>(focus)) {
+            onText(text);
+            return true;
+        }
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(focus)) {
+            // QPlainTextEdit offers the same operations under the same names.
+            onText(plain);
+            return true;
+        }
+        return false;
+    };
+}
+
+} // namespace
+
+namespace MenuCommands {
+
+void bind(const QString &itemName, Handler handler)
+{
+    handlers().insert(itemName, std::move(handler));
+}
+
+bool run(const QString &itemName)
+{
+    const Handler handler = handlers().value(itemName);
+    return handler ? handler() : false;
+}
+
+void connectAction(QAction *action)
+{
+    const QString name = action->objectName();
+    QObject::connect(action, &QAction::triggered, action, [name] { run(name); });
+}
+
+void setUrlOpener(std::function<void(const QString &)> opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+void openUrl(const QString &url)
+{
+    urlOpener()(url);
+}
+
+void bindApplicationHandlers()
+{
+    App *app = App::instance();
+    bind(QStringLiteral("UserLogin"), [app] { return app->_UserLogin_Action(0); });
+    bind(QStringLiteral("UserRegister"), [app] { return app->_UserRegister_Action(0); });
+    bind(QStringLiteral("UserQuit"), [app] { return app->_UserQuit_Action(0); });
+    bind(QStringLiteral("UserInformation"), [app] { return app->_UserInformation_Action(0); });
+    bind(QStringLiteral("UserLogout"), [app] { return app->_UserLogout_Action(0); });
+    bind(QStringLiteral("ShortcutsInputFocus"), [app] { return app->_ShortcutsInputFocus_Action(); });
+    bind(QStringLiteral("ShortcutsSearchByStation"),
+         [app] { return app->_ShortcutsSearchByStation_Action(); });
+    bind(QStringLiteral("ShortcutsSearchByRoute"),
+         [app] { return app->_ShortcutsSearchByRoute_Action(); });
+    bind(QStringLiteral("HelpOpenWebsite"), [app] { return app->_HelpOpenWebsite_Action(); });
+    bind(QStringLiteral("HelpContactAdmin"), [app] { return app->_HelpContactAdmin_Action(); });
+    bind(QStringLiteral("HelpAbout"), [app] { return app->_HelpAbout_Action(); });
+
+    bind(QStringLiteral("EditUndo"), editCommand([](QLineEdit *e) { e->undo(); },
+                                                 [](auto *e) { e->undo(); }));
+    bind(QStringLiteral("EditCut"), editCommand([](QLineEdit *e) { e->cut(); },
+                                                [](auto *e) { e->cut(); }));
+    bind(QStringLiteral("EditCopy"), editCommand([](QLineEdit *e) { e->copy(); },
+                                                 [](auto *e) { e->copy(); }));
+    bind(QStringLiteral("EditPaste"), editCommand([](QLineEdit *e) { e->paste(); },
+                                                  [](auto *e) { e->paste(); }));
+    bind(QStringLiteral("EditClear"), editCommand([](QLineEdit *e) { e->del(); },
+                                                  [](auto *e) { e->textCursor().removeSelectedText(); }));
+    bind(QStringLiteral("EditSelectAll"), editCommand([](QLineEdit *e) { e->selectAll(); },
+                                                      [](auto *e) { e->selectAll(); }));
+}
+
+} // namespace MenuCommands

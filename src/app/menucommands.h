@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QAction;
+
+// Routes a menu command to the handler bound to its item's name. Handlers are bound once at
+// start-up; a command from any copy of a menu reaches the same handler. The edit commands need
+// no handler: they act on the focused text field.
+namespace MenuCommands {
+
+using Handler = std::function<bool()>;
+
+// Binds the handlers of App to their item names. Called once at start-up.
+void bindApplicationHandlers();
+
+void bind(const QString &itemName, Handler handler);
+// Runs the command of an item name; false when nothing handled it.
+bool run(const QString &itemName);
+// Connects an action to the command of its objectName.
+void connectAction(QAction *action);
+
+// The URL the browser was last asked to open, and the seam tests use to replace the browser.
+void setUrlOpener(std::function<void(const QString &)> opener);
+void openUrl(const QString &url);
+
+} // namespace MenuCommands

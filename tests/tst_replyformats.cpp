@@ -1,0 +1,176 @@
+// What the client reads from and writes to the wire: form bodies, the cookie jar, the envelope.
+#include "service/cookiejar.h"
+#include "service/formbody.h"
+#include "service/replyenvelope.h"
+
+#include <QJsonDocument>
+#include <QTest>
+#include <QUrl>
+
+class TestReplyFormats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formValuesAreEscaped_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("plain") << QStringLiteral("abc-_.~09") << QByteArray("abc-_.~09");
+        QTest::newRow("separators") << QStringLiteral("a&b=c") << QByteArray("a%26b%3Dc");
+        QTest::newRow("plus and percent") << QStringLiteral("1+1%") << QByteArray("1%2B1%25");
+        QTest::newRow("space") << QStringLiteral("a b") << QByteArray("a%20b");
+        QTest::newRow("chinese") << QStringLiteral("鞍山") << QByteArray("%E9%9E%8D%E5%B1%B1");
+        QTest::newRow("empty") << QString() << QByteArray();
+    }
+    void formValuesAreEscaped()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(FormBody().add(QStringLiteral("k"), value).toByteArray(), "k=" + encoded);
+    }
+
+    void formFieldsKeepTheirOrder()
+    {
+        const QByteArray body = FormBody()
+                                    .add(QStringLiteral("routename"), QString())
+                                    .add(QStringLiteral("stationname"), QStringLiteral("鞍山"))
+                                    .add(QStringLiteral("datatype"), QStringLiteral("2021-02-07"))
+                                    .toByteArray();
+        QCOMPARE(body, QByteArray("routename=&stationname=%E9%9E%8D%E5%B1%B1&datatype=2021-02-07"));
+    }
+
+    void cookieHeaderFromJar_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("no setting") << QString() << QByteArray();
+        QTest::newRow("empty object") << QStringLiteral("{}") << QByteArray();
+        QTest::newRow("two cookies") << QStringLiteral(R"({"PHPSESSID":"abc","lang":"zh"})")
+                                     << QByteArray("PHPSESSID=abc; lang=zh");
+        QTest::newRow("not an object") << QStringLiteral("[1,2]") << QByteArray();
+        QTest::newRow("not JSON") << QStringLiteral("PHPSESSID=abc") << QByteArray();
+    }
+    void cookieHeaderFromJar()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, header);
+        QCOMPARE(CookieJar::headerValue(CookieJar::parse(stored)), header);
+    }
+
+    void setCookieHeadersUpdateTheJar_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QByteArrayList>("setCookies");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("none") << QStringLiteral(R"({"a":"1"})") << QByteArrayList{} << false
+                              << QStringLiteral(R"({"a":"1"})");
+        QTest::newRow("two, attributes ignored")
+            << QString()
+            << QByteArrayList{"sid=s1; path=/; HttpOnly", " lang = zh ; Expires=Wed, 21 Oct 2026 07:28:00 GMT"}
+            << true << QStringLiteral(R"({"lang":"zh","sid":"s1"})");
+        QTest::newRow("replaces one value") << QStringLiteral(R"({"lang":"zh","sid":"old"})")
+                                            << QByteArrayList{"sid=new"} << true
+                                            << QStringLiteral(R"({"lang":"zh","sid":"new"})");
+        QTest::newRow("value containing =") << QString()
+                                            << QByteArrayList{"sig=YWJj==; path=/", "t=a=b=c"}
+                                            << true << QStringLiteral(R"({"sig":"YWJj==","t":"a=b=c"})");
+        QTest::newRow("piece without =") << QStringLiteral(R"({"a":"1"})")
+                                         << QByteArrayList{"garbage; path=/"} << false
+                                         << QStringLiteral(R"({"a":"1"})");
+        QTest::newRow("jar that is not an object is replaced")
+            << QStringLiteral("not json") << QByteArrayList{"sid=s"} << true
+            << QStringLiteral(R"({"sid":"s"})");
+    }
+    void setCookieHeadersUpdateTheJar()
+    {
+        QFETCH(QString, before);
+        QFETCH(QByteArrayList, setCookies);
+        QFETCH(bool, taken);
+        QFETCH(QString, after);
+        QJsonObject jar = CookieJar::parse(before);
+        QCOMPARE(CookieJar::takeSetCookies(jar, setCookies), taken);
+        QCOMPARE(CookieJar::serialize(jar), after);
+    }
+
+    void repeatedSetCookieHeadersAreSplit()
+    {
+        const QList<QPair<QByteArray, QByteArray>> raw{
+            {"Content-Type", "application/json"},
+            {"set-cookie", "a=1; path=/\nb=2"},
+            {"Set-Cookie", "c=3"}};
+        QCOMPARE(CookieJar::setCookieValues(raw), (QByteArrayList{"a=1; path=/", "b=2", "c=3"}));
+    }
+
+    void envelope_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("wellFormed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("confirmString");
+        QTest::newRow("accepted") << QByteArray(R"({"confirmed":true,"success":true,"data":{"x":1}})")
+                                  << true << true << QString();
+        QTest::newRow("refused") << QByteArray(R"({"confirmed":true,"success":false,"confirmString":"验证码错误"})")
+                                 << true << false << QStringLiteral("验证码错误");
+        QTest::newRow("session over") << QByteArray(R"({"confirmed":false,"success":false})")
+                                      << true << false << QString();
+        QTest::newRow("flags as numbers") << QByteArray(R"({"confirmed":1,"success":1,"data":{}})")
+                                          << true << true << QString();
+        QTest::newRow("not JSON") << QByteArray("<html>500</html>") << false << false << QString();
+        QTest::newRow("empty") << QByteArray() << false << false << QString();
+        QTest::newRow("array") << QByteArray("[]") << false << false << QString();
+        QTest::newRow("no confirmed") << QByteArray(R"({"success":true,"data":{}})") << false << false << QString();
+        QTest::newRow("confirmed as text") << QByteArray(R"({"confirmed":"yes","success":true,"data":{}})")
+                                           << false << false << QString();
+        QTest::newRow("accepted without success") << QByteArray(R"({"confirmed":true,"data":{}})")
+                                                  << false << false << QString();
+        QTest::newRow("data not an object") << QByteArray(R"({"confirmed":true,"success":true,"data":[]})")
+                                            << false << false << QString();
+        QTest::newRow("refusal ignores data") << QByteArray(R"({"confirmed":true,"success":false,"data":7})")
+                                              << true << false << QString();
+    }
+    void envelope()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, wellFormed);
+        QFETCH(bool, accepted);
+        QFETCH(QString, confirmString);
+        const auto e = ReplyEnvelope::decode(body);
+        QCOMPARE(bool(e), wellFormed);
+        if (e) {
+            QCOMPARE(e->accepted(), accepted);
+            QCOMPARE(e->confirmString, confirmString);
+        }
+    }
+
+    void leafValuesAreReadTolerantly_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("integer");
+        QTest::addColumn<bool>("integerOk");
+        QTest::newRow("number") << QByteArray("[42]") << QStringLiteral("42") << qint64(42) << true;
+        QTest::newRow("numeric text") << QByteArray(R"(["1234567890123"])") << QStringLiteral("1234567890123")
+                                      << qint64(1234567890123) << true;
+        QTest::newRow("null") << QByteArray("[null]") << QString() << qint64(0) << true;
+        QTest::newRow("missing") << QByteArray("[]") << QString() << qint64(0) << true;
+        QTest::newRow("words") << QByteArray(R"(["abc"])") << QStringLiteral("abc") << qint64(0) << false;
+        QTest::newRow("object") << QByteArray(R"([{}])") << QString() << qint64(0) << false;
+    }
+    void leafValuesAreReadTolerantly()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, text);
+        QFETCH(qint64, integer);
+        QFETCH(bool, integerOk);
+        const QJsonValue v = QJsonDocument::fromJson(json).array().at(0);
+        QCOMPARE(ReplyValue::text(v), text);
+        bool ok = false;
+        QCOMPARE(ReplyValue::integer(v, &ok), integer);
+        QCOMPARE(ok, integerOk);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplyFormats)
+#include "tst_replyformats.moc"
