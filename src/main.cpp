@@ -1,5 +1,7 @@
 // Start-up of the client: everything else lives in the tavrin_core library.
 #include "app/app.h"
+#include "app/startup.h"
+#include "mainwindow/mainwindow.h"
 #include "service/serviceconfig.h"
 
 #include <QCommandLineParser>
@@ -44,6 +46,8 @@ int main(int argc, char *argv[])
     if (options.isSet(documents))
         app.setDocumentsFolder(options.value(documents));
 
+    Startup::registerSubsystems();
     app.Event_Open();
+    MainWindow::instance();
     return app.exec();
 }

@@ -2,9 +2,11 @@
 #include "session.h"
 
 #include "app/app.h"
+#include "account/loginwindow.h"
 #include "app/extensions.h"
 #include "app/mainmenubar.h"
 #include "app/osversioninfo.h"
+#include "mainwindow/mainwindow.h"
 #include "service/formbody.h"
 #include "service/myhttpsocket.h"
 #include "service/replydispatch.h"
@@ -12,6 +14,7 @@
 #include "service/serviceconfig.h"
 
 #include <QHash>
+#include <QLineEdit>
 
 namespace {
 
@@ -59,6 +62,17 @@ void registerReplyHandlers()
 }
 
 } // namespace Session
+
+bool App::_UserLogin_Action(int)
+{
+    if (loggedIn(this)) {
+        Extensions::MsgBox(QStringLiteral("提示"), QStringLiteral("您已登录，无需重复登录。"),
+                           QStringLiteral("OK"));
+        return true;
+    }
+    LoginWindow::showModalWithin(MainWindow::instance());
+    return true;
+}
 
 bool App::_UserLogout_Action(int)
 {
@@ -123,4 +137,14 @@ void App::forceLoginCallback(const QByteArray &reply, QObject *view, const QStri
         showError(envelope->confirmString);
     }
     // "confirmed" false with "success" true: nothing happens.
+}
+
+// Each activation revalidates a signed-in session and brings the menus and the focus back.
+void App::Event_Activate()
+{
+    MainMenuBar::instance();
+    if (loggedIn(this))
+        forceLogin(QString(), this);
+    loginStatusInterfaceChange();
+    MainWindow::instance()->SearchRouteInput()->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -114,8 +114,3 @@ void App::onApplicationStateChanged(Qt::ApplicationState state)
     if (state == Qt::ApplicationActive)
         Event_Activate();
 }
-
-void App::Event_Activate()
-{
-    emit activated();
-}

@@ -98,8 +98,6 @@ public:
     bool IsConnected = false;
     QRecursiveMutex cs;
 
-signals:
-    void activated();
 
 private:
     void onApplicationStateChanged(Qt::ApplicationState state);

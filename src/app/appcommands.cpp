@@ -1,0 +1,88 @@
+// The menu commands of App that are not session commands.
+#include "app.h"
+
+#include "controls/datepicker.h"
+#include "controls/segmentedbutton.h"
+#include "mainwindow/mainwindow.h"
+#include "menucommands.h"
+#include "service/serviceconfig.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// The website with the session handed over in the fragment, which the browser keeps to itself.
+QString websitePage(App *app, const QString &page)
+{
+    return ServiceConfig::baseUrl() + QStringLiteral("#loginfromapp?") + app->getToken()
+         + QStringLiteral("?Windows?") + App::getAppVersion() + u'?' + app->getUID() + u'?'
+         + app->getSetting(QStringLiteral("guid")) + u'?' + page;
+}
+
+bool searchBy(int segment)
+{
+    MainWindow *window = MainWindow::instance();
+    window->SearchRouteByCriteria()->setSelectedSegment(segment);
+    window->SearchRouteByCriteria_Pressed(segment);
+    window->SearchRouteSearchButton()->setFocus(Qt::ShortcutFocusReason);
+    window->SearchRouteClick(window->SearchRouteSearchButton());
+    return true;
+}
+
+} // namespace
+
+bool App::_UserRegister_Action(int)
+{
+    MenuCommands::openUrl(ServiceConfig::baseUrl() + QStringLiteral("#register"));
+    return true;
+}
+
+bool App::_UserQuit_Action(int)
+{
+    quit();
+    return true;
+}
+
+bool App::_UserInformation_Action(int)
+{
+    MenuCommands::openUrl(websitePage(this, QStringLiteral("account")));
+    return true;
+}
+
+bool App::_ShortcutsInputFocus_Action()
+{
+    MainWindow::instance()->SearchRouteInput()->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
+bool App::_ShortcutsSearchByStation_Action()
+{
+    return searchBy(0);
+}
+
+bool App::_ShortcutsSearchByRoute_Action()
+{
+    return searchBy(1);
+}
+
+bool App::_HelpOpenWebsite_Action()
+{
+    if (getUID() != u"0")
+        MenuCommands::openUrl(websitePage(this, QStringLiteral("index")));
+    else
+        MenuCommands::openUrl(ServiceConfig::baseUrl());
+    return true;
+}
+
+// The about and contact windows are not part of this build yet: the commands report that
+// they did not run.
+bool App::_HelpContactAdmin_Action()
+{
+    return false;
+}
+
+bool App::_HelpAbout_Action()
+{
+    return false;
+}

@@ -1,0 +1,45 @@
+#include "datepicker.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+DatePicker::DatePicker(QWidget *parent)
+    : QWidget(parent)
+    , m_field(new QDateEdit(QDate::currentDate(), this))
+    , m_today(new QToolButton(this))
+{
+    m_field->setObjectName(QStringLiteral("DatePickerField"));
+    m_field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_field->setCalendarPopup(false);
+    m_field->setMinimumDate(QDate(1900, 1, 1));
+    m_field->setMaximumDate(QDate(9999, 12, 31));
+    m_today->setObjectName(QStringLiteral("DatePickerToday"));
+    m_today->setText(QStringLiteral("今"));
+    m_today->setFocusPolicy(Qt::NoFocus);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_field, 1);
+    layout->addWidget(m_today);
+    setFocusProxy(m_field);
+
+    connect(m_field, &QDateEdit::dateChanged, this, &DatePicker::dateChanged);
+    connect(m_today, &QToolButton::clicked, this, [this] { setDate(QDate::currentDate()); });
+}
+
+QDate DatePicker::date() const
+{
+    return m_field->date();
+}
+
+void DatePicker::setDate(const QDate &date)
+{
+    m_field->setDate(date);
+}
+
+QString DatePicker::sqlDate() const
+{
+    return date().toString(QStringLiteral("yyyy-MM-dd"));
+}

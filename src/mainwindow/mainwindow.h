@@ -1,0 +1,127 @@
+#pragma once
+
+#include "searchroutelistdata.h"
+
+#include "controls/tavrinlist.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class DatePicker;
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class SegmentedButton;
+
+// The application's single main window: the left pane searches lines for a data date and
+// lists what was found; the right pane shows the stations of the chosen line.
+//
+// The global accessor of the written design, MainWindow(), is MainWindow::instance(): it
+// returns the open main window, or creates and shows a new one.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static MainWindow *instance();
+    // The open main window, without creating one.
+    static MainWindow *existing();
+    ~MainWindow() override;
+
+    // Routes the replies and session continuations of this window. Called once at start-up.
+    static void registerReplyHandlers();
+
+    // --- controls -------------------------------------------------------------------------
+    QLineEdit *SearchRouteInput() const { return m_searchRouteInput; }
+    QPushButton *SearchRouteSearchButton() const { return m_searchRouteSearchButton; }
+    SegmentedButton *SearchRouteByCriteria() const { return m_searchRouteByCriteria; }
+    DatePicker *SearchRouteDataType() const { return m_searchRouteDataType; }
+    TavrinList *SearchRouteRouteList() const { return m_searchRouteRouteList; }
+    QLabel *RouteDetailRouteName() const { return m_routeDetailRouteName; }
+    QLabel *RouteDetailPageNo() const { return m_routeDetailPageNo; }
+    QLabel *RouteDetailDataDate() const { return m_routeDetailDataDate; }
+    TavrinList *RouteDetailStationList() const { return m_routeDetailStationList; }
+
+    // --- state ----------------------------------------------------------------------------
+    std::shared_ptr<SearchRouteListData> RouteList() const { return m_routeList; }
+
+    // --- route search ---------------------------------------------------------------------
+    void SearchRouteClick(QPushButton *button);
+    void searchRouteList();
+    void searchRouteListCallback(const QByteArray &body);
+
+    // --- menu items of the window's menu bar ----------------------------------------------
+    // The item of that name in the menu bar shown now, or the template's when the session
+    // state hides its menu.
+    QAction *menuItem(const QString &name) const;
+    QMenu *menu(const QString &name) const;
+#define TAVRIN_MENU_ITEM(Name)                                                                     \
+    QAction *Name() const { return menuItem(QStringLiteral(#Name)); }
+#define TAVRIN_MENU(Name)                                                                          \
+    QMenu *Name() const { return menu(QStringLiteral(#Name)); }
+    TAVRIN_MENU(HelpMenu)
+    TAVRIN_MENU_ITEM(HelpAbout)
+    TAVRIN_MENU_ITEM(UntitledSeparator0)
+    TAVRIN_MENU_ITEM(HelpContactAdmin)
+    TAVRIN_MENU_ITEM(HelpOpenWebsite)
+    TAVRIN_MENU(ShortcutsMenu)
+    TAVRIN_MENU_ITEM(ShortcutsSearchByRoute)
+    TAVRIN_MENU_ITEM(ShortcutsSearchByStation)
+    TAVRIN_MENU_ITEM(ShortcutsInputFocus)
+    TAVRIN_MENU(EditMenu)
+    TAVRIN_MENU_ITEM(EditSelectAll)
+    TAVRIN_MENU_ITEM(EditSeparator2)
+    TAVRIN_MENU_ITEM(EditClear)
+    TAVRIN_MENU_ITEM(EditPaste)
+    TAVRIN_MENU_ITEM(EditCopy)
+    TAVRIN_MENU_ITEM(EditCut)
+    TAVRIN_MENU_ITEM(EditSeparator1)
+    TAVRIN_MENU_ITEM(EditUndo)
+    TAVRIN_MENU(AfterLoginMenu)
+    TAVRIN_MENU_ITEM(UserLogout)
+    TAVRIN_MENU_ITEM(UserLoggedInSeparator)
+    TAVRIN_MENU_ITEM(UserInformation)
+    TAVRIN_MENU(BeforeLoginMenu)
+    TAVRIN_MENU_ITEM(UserQuit)
+    TAVRIN_MENU_ITEM(UntitledSeparator)
+    TAVRIN_MENU_ITEM(UserRegister)
+    TAVRIN_MENU_ITEM(UserLogin)
+#undef TAVRIN_MENU_ITEM
+#undef TAVRIN_MENU
+
+    // Window events.
+    void Event_Open();
+    void Event_CancelClose();
+
+    // Control events of the left pane.
+    void SearchRouteByCriteria_Pressed(int segment);
+    bool SearchRouteRouteList_KeyDown(QKeyEvent *event);
+    void SearchRouteRouteList_CellTextPaint(TavrinList::CellStyle &style);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    MainWindow();
+    void buildControls();
+    void advanceRouteListSelection();
+
+    bool m_opened = false;
+    std::shared_ptr<SearchRouteListData> m_routeList;
+
+    QLineEdit *m_searchRouteInput = nullptr;
+    QPushButton *m_searchRouteSearchButton = nullptr;
+    SegmentedButton *m_searchRouteByCriteria = nullptr;
+    DatePicker *m_searchRouteDataType = nullptr;
+    TavrinList *m_searchRouteRouteList = nullptr;
+    QLabel *m_routeDetailRouteName = nullptr;
+    QLabel *m_routeDetailPageNo = nullptr;
+    QLabel *m_routeDetailDataDate = nullptr;
+    TavrinList *m_routeDetailStationList = nullptr;
+};
