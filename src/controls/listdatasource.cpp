@@ -22,7 +22,8 @@ QStringList ListDataSource::RowData(qint64, qint64) const
     return {};
 }
 
-void ListDataSource::Beautify(TavrinList *, qint64) { }
+void ListDataSource::Beautify(TavrinList *, qint64)
+{}
 
 qint64 ListDataSource::getSectionByRow(qint64 row) const
 {

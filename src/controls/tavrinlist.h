@@ -39,14 +39,14 @@ public:
         qint64 rowInSection = -1;
         bool header = false; // a section header row
         bool selected = false;
-        QString text; // the cell's text; the hook may replace it
+        QString text;   // the cell's text; the hook may replace it
         QString prefix; // put before and after the text, unless the text is empty
         QString suffix;
         qreal pointSize = 0; // 0 keeps the list's font size
-        int pixelSize = 0; // 0 keeps the list's font size; wins over pointSize
+        int pixelSize = 0;   // 0 keeps the list's font size; wins over pointSize
         bool bold = false;
         bool underline = false;
-        QColor textColor; // invalid: the palette's; not used while the row is selected
+        QColor textColor;       // invalid: the palette's; not used while the row is selected
         QColor backgroundColor; // invalid: none
     };
     using CellPaintHook = std::function<void(CellStyle &style)>;
@@ -115,6 +115,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -144,4 +145,5 @@ private:
     KeyHook m_keyHook;
     mutable std::vector<qint64> m_shownEnds;
     mutable bool m_shownEndsDirty = true;
+    bool m_releaseConsumed = false;
 };

@@ -3,14 +3,15 @@
 #include "tavrinlist.h"
 #include "tavrinlistmodel.h"
 
-TavrinListDelegate::TavrinListDelegate(TavrinList *list) : QStyledItemDelegate(list), m_list(list)
-{
-}
+TavrinListDelegate::TavrinListDelegate(TavrinList *list)
+    : QStyledItemDelegate(list)
+    , m_list(list)
+{}
 
 QSize TavrinListDelegate::sizeHint(const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const
 {
-    return { QStyledItemDelegate::sizeHint(option, index).width(), m_list->defaultRowHeight() };
+    return {QStyledItemDelegate::sizeHint(option, index).width(), m_list->defaultRowHeight()};
 }
 
 void TavrinListDelegate::initStyleOption(QStyleOptionViewItem *option,

@@ -20,7 +20,9 @@ quint64 cellKey(qint64 section, qint64 row)
 
 } // namespace
 
-TavrinListModel::TavrinListModel(QObject *parent) : QAbstractItemModel(parent) { }
+TavrinListModel::TavrinListModel(QObject *parent)
+    : QAbstractItemModel(parent)
+{}
 
 void TavrinListModel::setSource(std::shared_ptr<ListDataSource> source)
 {
@@ -91,7 +93,7 @@ void TavrinListModel::emitColumnChanged(int column, const QModelIndex &parent)
     const int rows = rowCount(parent);
     if (rows > 0)
         emit dataChanged(index(0, column, parent), index(rows - 1, column, parent),
-                         { Qt::DisplayRole });
+                         {Qt::DisplayRole});
 }
 
 QModelIndex TavrinListModel::index(int row, int column, const QModelIndex &parent) const
@@ -155,9 +157,8 @@ const QStringList &TavrinListModel::rowCells(qint64 section, qint64 row) const
     const quint64 key = cellKey(section, row);
     auto it = m_cells.constFind(key);
     if (it == m_cells.constEnd()) {
-        it = m_cells.insert(key,
-                            row < 0 ? m_source->SectionTitle(section)
-                                    : m_source->RowData(section, row));
+        it = m_cells.insert(key, row < 0 ? m_source->SectionTitle(section)
+                                         : m_source->RowData(section, row));
     }
     return *it;
 }

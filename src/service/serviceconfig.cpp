@@ -54,6 +54,11 @@ void addCaCertificates(const QList<QSslCertificate> &certificates)
     config().extraCa += certificates;
 }
 
+void setCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    config().extraCa = certificates;
+}
+
 QList<QSslCertificate> extraCaCertificates()
 {
     return config().extraCa;

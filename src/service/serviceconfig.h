@@ -18,6 +18,8 @@ void setBaseUrl(const QString &url);
 // read or holds no certificate; nothing changes then.
 bool addCaCertificatesFile(const QString &path, QString *error = nullptr);
 void addCaCertificates(const QList<QSslCertificate> &certificates);
+// Replaces the extra certificates (tests use it to trust nothing beyond the system's roots).
+void setCaCertificates(const QList<QSslCertificate> &certificates);
 QList<QSslCertificate> extraCaCertificates();
 
 // Inactivity timeout of every request, 60 seconds; tests shorten it.

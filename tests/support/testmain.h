@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/extensions.h"
 
 #include <QTest>
 
@@ -9,6 +10,11 @@
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         App app(argc, argv);                                                                       \
+        /* A box no test expected is reported, never shown: nothing may block on a dialog. */      \
+        Extensions::setMessagePresenter([](const MessageBoxContent &c) {                           \
+            qWarning("unexpected message box: %s / %s", qPrintable(c.message),                     \
+                     qPrintable(c.explanation));                                                   \
+        });                                                                                        \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

@@ -1,0 +1,329 @@
+#include "loginwindow.h"
+
+#include "app/app.h"
+#include "app/extensions.h"
+#include "app/osversioninfo.h"
+#include "controls/tavrinimage.h"
+#include "service/formbody.h"
+#include "service/myhttpsocket.h"
+#include "service/replydispatch.h"
+#include "service/replyenvelope.h"
+#include "service/serviceconfig.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCaptchaHint = u"验证码"_s;
+const QString kCaptchaLoadingHint = u"验证码加载中……"_s;
+
+// A captcha is a small picture; anything far larger is not one and is not decoded.
+constexpr int kMaxCaptchaSide = 1024;
+
+// The shared window; cleared as soon as it closes, so the next use makes a new one.
+QPointer<LoginWindow> s_window;
+
+// An integer sent as a JSON number or as decimal text; anything else is not one.
+std::optional<qint64> integerValue(const QJsonValue &value)
+{
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 number = value.toString().toLongLong(&ok);
+        return ok ? std::optional<qint64>(number) : std::nullopt;
+    }
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        // QJsonValue keeps integers exactly; toDouble is only used to reject fractions.
+        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.2e18)
+            return value.toInteger();
+    }
+    return std::nullopt;
+}
+
+// The picture in a captcha reply, or a null image when the bytes are no (small) picture.
+QImage decodePicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.width() > kMaxCaptchaSide || size.height() > kMaxCaptchaSide)
+        return {};
+    return reader.read();
+}
+
+} // namespace
+
+LoginWindow::LoginWindow(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(u"LoginWindow"_s);
+    setWindowTitle(u"登录"_s);
+    setFixedSize(300, 200);
+
+    // The window cannot be resized, so every control keeps the place it is given here.
+    // Creation order is the tab order; the picture is made before the wheel that lies on it.
+    addPrompt(u"LoginUsernamePrompt"_s, u"用户名："_s, {20, 27, 100, 20});
+    m_username = addField(u"LoginUsername"_s, u"用户名"_s, {132, 26, 148, 22});
+    addPrompt(u"LoginPasswordPrompt"_s, u"密码："_s, {20, 60, 100, 20});
+    m_password = addField(u"LoginPassword"_s, u"密码"_s, {132, 59, 148, 22});
+    m_password->setEchoMode(QLineEdit::Password);
+    addPrompt(u"LoginCaptchaPrompt"_s, u"验证码："_s, {20, 92, 100, 20});
+    m_captcha = addField(u"LoginCaptcha"_s, kCaptchaHint, {132, 91, 148, 22});
+
+    m_captchaImage = new TavrinImage(this);
+    m_captchaImage->setObjectName(u"LoginCaptchaImg"_s);
+    m_captchaImage->setGeometry(120, 124, 60, 30);
+    connect(m_captchaImage, &TavrinImage::mouseDown, this, &LoginWindow::LoginCaptchaImg_MouseDown);
+
+    m_captchaWheel = new QProgressBar(this);
+    m_captchaWheel->setObjectName(u"LoginCaptchaProgressWheel"_s);
+    m_captchaWheel->setGeometry(140, 131, 20, 16);
+    m_captchaWheel->setRange(0, 0); // busy: no known progress
+    m_captchaWheel->setTextVisible(false);
+    m_captchaWheel->setFocusPolicy(Qt::NoFocus);
+
+    m_loginButton = addButton(u"LoginButton"_s, u"登录"_s, {200, 166, 80, 20});
+    m_loginButton->setDefault(true);
+    connect(m_loginButton, &QPushButton::clicked, this, &LoginWindow::LoginButton_Action);
+    m_closeButton = addButton(u"LoginCloseButton"_s, u"取消"_s, {28, 166, 80, 20});
+    connect(m_closeButton, &QPushButton::clicked, this, &LoginWindow::LoginCloseButton_Action);
+
+    setTabOrder(m_username, m_password);
+    setTabOrder(m_password, m_captcha);
+    setTabOrder(m_captcha, m_loginButton);
+    setTabOrder(m_loginButton, m_closeButton);
+}
+
+QLabel *LoginWindow::addPrompt(const QString &name, const QString &text, const QRect &geometry)
+{
+    auto *label = new QLabel(text, this);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLineEdit *LoginWindow::addField(const QString &name, const QString &hint, const QRect &geometry)
+{
+    auto *field = new QLineEdit(this);
+    field->setObjectName(name);
+    field->setPlaceholderText(hint);
+    field->setGeometry(geometry);
+    return field;
+}
+
+QPushButton *LoginWindow::addButton(const QString &name, const QString &text, const QRect &geometry)
+{
+    auto *button = new QPushButton(text, this);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    return button;
+}
+
+// --- shared instance ------------------------------------------------------------------------
+
+LoginWindow *LoginWindow::instance()
+{
+    if (!s_window) {
+        s_window = new LoginWindow;
+        s_window->show();
+    }
+    return s_window;
+}
+
+LoginWindow *LoginWindow::existing()
+{
+    return s_window;
+}
+
+LoginWindow *LoginWindow::showModalWithin(QWidget *parent)
+{
+    if (s_window) {
+        s_window->raise();
+        s_window->activateWindow();
+        return s_window;
+    }
+    s_window = new LoginWindow(parent);
+    s_window->open(); // window-modal; returns at once
+    return s_window;
+}
+
+void LoginWindow::registerReplyHandlers()
+{
+    ReplyDispatch::registerHandler(u"login"_s, [](const QByteArray &body, const MyHTTPSocket &) {
+        instance()->loginCallback(body);
+    });
+    ReplyDispatch::registerHandler(u"loginCaptcha"_s,
+                                   [](const QByteArray &body, const MyHTTPSocket &) {
+                                       instance()->initLoginCapt(decodePicture(body));
+                                   });
+}
+
+void LoginWindow::done(int result)
+{
+    // Every way out (login, cancel, Escape, close box) ends here. A reply that arrives from now
+    // on opens a new window rather than landing in this closing one.
+    if (s_window == this)
+        s_window = nullptr;
+    QDialog::done(result);
+}
+
+// --- captcha --------------------------------------------------------------------------------
+
+void LoginWindow::loginNewCaptcha()
+{
+    // The picture on screen, if any, stays visible under the wheel until the new one arrives.
+    m_captchaWheel->show();
+    m_captcha->setPlaceholderText(kCaptchaLoadingHint);
+    m_randt = App::instance()->requestCaptcha(u"loginCaptcha"_s, this);
+}
+
+void LoginWindow::initLoginCapt(const QImage &picture)
+{
+    // A reply that was no picture leaves the previous one; a click asks for another.
+    m_captchaImage->setImage(QPixmap::fromImage(picture));
+    m_captchaWheel->hide();
+    m_captcha->setPlaceholderText(kCaptchaHint);
+}
+
+// --- login ----------------------------------------------------------------------------------
+
+std::optional<LoginWindow::LoginReply> LoginWindow::decodeLoginReply(const QByteArray &reply)
+{
+    const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(reply);
+    if (!envelope)
+        return std::nullopt;
+    LoginReply decoded;
+    decoded.accepted = envelope->accepted();
+    if (!decoded.accepted) {
+        decoded.confirmString = envelope->confirmString;
+        return decoded;
+    }
+    const std::optional<qint64> uid = integerValue(envelope->data.value(u"uid"));
+    const QJsonValue token = envelope->data.value(u"token");
+    if (!uid || !token.isString())
+        return std::nullopt;
+    decoded.uid = *uid;
+    decoded.token = token.toString();
+    return decoded;
+}
+
+void LoginWindow::LoginButton_Action()
+{
+    QString system;
+    try {
+        system = OSVersionInfo::VersionString();
+    } catch (const std::runtime_error &error) {
+        Extensions::MsgBox(u"错误"_s, QString::fromLocal8Bit(error.what()), u"OK"_s);
+        return;
+    }
+    m_loginButton->setEnabled(false);
+    App *app = App::instance();
+    const QByteArray body = FormBody()
+                                .add(u"username"_s, m_username->text())
+                                .add(u"password"_s, m_password->text())
+                                .add(u"captcha"_s, m_captcha->text())
+                                .add(u"logintype"_s, u"Desktop"_s)
+                                .add(u"system"_s, system)
+                                .add(u"version"_s, App::getAppVersion())
+                                .add(u"guid"_s, app->getSetting(u"guid"_s))
+                                .add(u"randt"_s, m_randt)
+                                .toByteArray();
+    app->httpPost(ServiceConfig::baseUrl() + u"loginto.php"_s, u"login"_s, this, body, QString());
+}
+
+void LoginWindow::loginCallback(const QByteArray &reply)
+{
+    const std::optional<LoginReply> decoded = decodeLoginReply(reply);
+    m_loginButton->setEnabled(true);
+
+    // User name and password stay in their fields for the next try.
+    const auto tryAgain = [this] {
+        loginFailed();
+        m_captcha->clear();
+    };
+    if (!decoded) {
+        showMalformedReply();
+        tryAgain();
+        return;
+    }
+    if (!decoded->accepted) {
+        tryAgain();
+        Extensions::MsgBox(u"错误"_s, decoded->confirmString, u"OK"_s);
+        return;
+    }
+
+    App *app = App::instance();
+    app->setSetting(u"uid"_s, QString::number(decoded->uid));
+    app->setSetting(u"token"_s, decoded->token);
+    app->setSetting(u"currentUserData"_s, QString::fromUtf8(reply));
+    app->loginStatusInterfaceChange();
+    accept();
+}
+
+void LoginWindow::loginFailed()
+{
+    App::instance()->loginStatusInterfaceChange();
+    loginNewCaptcha();
+}
+
+// --- window and control events --------------------------------------------------------------
+
+void LoginWindow::Event_Open()
+{
+    App::instance()->loginStatusInterfaceChange();
+    loginNewCaptcha();
+}
+
+bool LoginWindow::Event_KeyDown(int key)
+{
+    if (key == Qt::Key_Escape)
+        close();
+    return false;
+}
+
+bool LoginWindow::LoginCaptchaImg_MouseDown(int, int)
+{
+    loginNewCaptcha();
+    return false;
+}
+
+void LoginWindow::LoginCloseButton_Action()
+{
+    close();
+}
+
+void LoginWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_opened && !event->spontaneous()) {
+        m_opened = true;
+        Event_Open();
+    }
+}
+
+void LoginWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (Event_KeyDown(event->key()))
+        return;
+    // Escape has closed the window already; the dialog's own Escape would close it twice.
+    if (event->key() != Qt::Key_Escape)
+        QDialog::keyPressEvent(event);
+}

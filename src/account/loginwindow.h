@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class TavrinImage;
+
+// The dialog in which a user signs in with user name, password and the answer to a picture
+// captcha. On an accepted login it stores the new session in the settings and closes itself;
+// on a refusal it shows the service's message and loads a new captcha.
+//
+// It is a single shared instance. The global accessor of the written design, LoginWindow(),
+// is LoginWindow::instance(); the login command uses showModalWithin() instead, which shows
+// the same shared window modally over the main window without blocking. The password lives
+// only in its text field and in the request body built from it.
+class LoginWindow : public QDialog
+{
+    Q_OBJECT
+    Q_PROPERTY(QString randt READ randt)
+
+public:
+    // A login reply, decoded without touching any widget.
+    struct LoginReply
+    {
+        bool accepted = false;
+        QString confirmString; // the service's message when refused
+        qint64 uid = 0;        // when accepted
+        QString token;         // when accepted
+    };
+    // Nothing when the reply is malformed: not an envelope, or accepted without an integer
+    // "uid" (a JSON number or numeric text) and a text "token" in its "data".
+    static std::optional<LoginReply> decodeLoginReply(const QByteArray &reply);
+
+    // The open login window, or a new one that shows itself (non-modal).
+    static LoginWindow *instance();
+    // The open login window, without creating one.
+    static LoginWindow *existing();
+    // Shows the shared window modally within parent's window and returns at once; an open
+    // login window is brought to the front instead.
+    static LoginWindow *showModalWithin(QWidget *parent);
+    // Routes the "login" and "loginCaptcha" replies to the shared window. Called at start-up.
+    static void registerReplyHandlers();
+
+    // The token of the captcha most recently requested; empty before the first request.
+    QString randt() const { return m_randt; }
+
+    void loginNewCaptcha();
+    void initLoginCapt(const QImage &picture);
+    void loginCallback(const QByteArray &reply);
+    void loginFailed();
+
+    void Event_Open();
+    bool Event_KeyDown(int key);
+    bool LoginCaptchaImg_MouseDown(int x, int y);
+    void LoginButton_Action();
+    void LoginCloseButton_Action();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    explicit LoginWindow(QWidget *parent = nullptr);
+
+    QLabel *addPrompt(const QString &name, const QString &text, const QRect &geometry);
+    QLineEdit *addField(const QString &name, const QString &hint, const QRect &geometry);
+    QPushButton *addButton(const QString &name, const QString &text, const QRect &geometry);
+
+    QLineEdit *m_username = nullptr;
+    QLineEdit *m_password = nullptr;
+    QLineEdit *m_captcha = nullptr;
+    TavrinImage *m_captchaImage = nullptr;
+    QProgressBar *m_captchaWheel = nullptr;
+    QPushButton *m_loginButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
+
+    QString m_randt;
+    bool m_opened = false;
+};

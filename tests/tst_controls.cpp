@@ -1,0 +1,96 @@
+// The small controls every window builds on: the anchor layout and the segmented button.
+#include "controls/anchorlayout.h"
+#include "controls/segmentedbutton.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Laid out for 1024 x 768, the window is then enlarged to 1200 x 900.
+    void anchorsKeepTheirDistances_data()
+    {
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<int>("anchors");
+        QTest::addColumn<QRect>("enlarged");
+
+        const int leftTop = Qt::LeftEdge | Qt::TopEdge;
+        QTest::newRow("left, top") << QRect(20, 32, 193, 22) << leftTop << QRect(20, 32, 193, 22);
+        QTest::newRow("left, top, bottom")
+            << QRect(20, 149, 285, 599) << (leftTop | Qt::BottomEdge) << QRect(20, 149, 285, 731);
+        QTest::newRow("left, top, right")
+            << QRect(344, 32, 660, 35) << (leftTop | Qt::RightEdge) << QRect(344, 32, 836, 35);
+        QTest::newRow("all four") << QRect(344, 149, 660, 599)
+                                  << (leftTop | Qt::RightEdge | Qt::BottomEdge)
+                                  << QRect(344, 149, 836, 731);
+        QTest::newRow("bottom only")
+            << QRect(10, 700, 50, 20) << int(Qt::BottomEdge) << QRect(10, 832, 50, 20);
+        QTest::newRow("right, bottom")
+            << QRect(900, 700, 100, 20) << int(Qt::RightEdge | Qt::BottomEdge)
+            << QRect(1076, 832, 100, 20);
+    }
+    void anchorsKeepTheirDistances()
+    {
+        QFETCH(QRect, geometry);
+        QFETCH(int, anchors);
+        QFETCH(QRect, enlarged);
+
+        QWidget window;
+        auto *layout = new AnchorLayout(&window, QSize(1024, 768));
+        auto *child = new QWidget;
+        layout->addWidget(child, geometry, Qt::Edges(anchors));
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(child->geometry(), geometry);
+
+        window.resize(1200, 900);
+        QCOMPARE(child->geometry(), enlarged);
+        window.resize(1024, 768);
+        QCOMPARE(child->geometry(), geometry);
+    }
+
+    void segmentsSelectOneAtATime()
+    {
+        SegmentedButton button;
+        button.addSegment(u"按站搜索"_s, 142);
+        button.addSegment(u"按线搜索"_s, 142);
+        button.resize(285, 24);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QSignalSpy pressed(&button, &SegmentedButton::segmentPressed);
+
+        button.setSelectedSegment(0);
+        QCOMPARE(button.selectedSegment(), 0);
+        QVERIFY(pressed.isEmpty());
+        QCOMPARE(button.segment(1)->width(), 142);
+
+        for (int press = 0; press < 2; ++press) {
+            QTest::mouseClick(button.segment(1), Qt::LeftButton);
+            QCOMPARE(button.selectedSegment(), 1);
+            QVERIFY(!button.segment(0)->isChecked());
+        }
+        QCOMPARE(pressed.size(), 2);
+        QCOMPARE(pressed.last().first().toInt(), 1);
+
+        button.setSelectedSegment(-1);
+        QCOMPARE(button.selectedSegment(), -1);
+    }
+
+    void segmentedButtonIsNoTabStop()
+    {
+        SegmentedButton button;
+        button.addSegment(u"a"_s, 40);
+        QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(button.segment(0)->focusPolicy(), Qt::NoFocus);
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "tst_controls.moc"

@@ -1,0 +1,211 @@
+// The request layer against the stand-in service over real HTTPS: cookies, form bodies,
+// replies of every kind, transport failures and the order replies are handled in.
+#include "app/app.h"
+#include "messagerecorder.h"
+#include "service/formbody.h"
+#include "service/myhttpsocket.h"
+#include "service/networkaccess.h"
+#include "service/replydispatch.h"
+#include "service/serviceconfig.h"
+#include "standinfixture.h"
+#include "testmain.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+namespace {
+
+const Box kNetworkMessage{QString(), QStringLiteral("网络出了些问题，请您重试~")};
+
+} // namespace
+
+class TestServiceClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    App *app = App::instance();
+    StandinFixture standin;
+    QList<QPair<QString, QByteArray>> handled; // action name, body
+
+    // Posts to a path of the stand-in under the action name "probe:<path>".
+    void post(const QString &path, const QByteArray &body = QByteArray("a=1"))
+    {
+        app->httpPost(ServiceConfig::baseUrl() + path, QStringLiteral("probe"), nullptr, body,
+                      QString());
+    }
+    bool waitForReplies(int count, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([&] { return handled.size() >= count; }, timeoutMs);
+    }
+    QString jar() { return app->getSetting(QStringLiteral("Cookie")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(standin.start());
+        ReplyDispatch::registerHandler(QStringLiteral("probe"),
+                                       [this](const QByteArray &body, const MyHTTPSocket &s) {
+                                           handled.append({s.actionName, body});
+                                       });
+    }
+    void init()
+    {
+        standin.newSettings();
+        ServiceConfig::setCaCertificates(standin.service.caCertificates());
+        ServiceConfig::setTransferTimeoutMs(60 * 1000);
+        // Qt keeps a connection with the TLS settings of its first request; tests change them.
+        NetworkAccess::manager()->clearConnectionCache();
+        handled.clear();
+    }
+
+    void cookieHeaderIsBuiltFromTheJar_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("empty jar") << QString() << QByteArray();
+        QTest::newRow("two cookies, in order") << QStringLiteral(R"({"a":"1","tv_session":"s=x"})")
+                                               << QByteArray("a=1; tv_session=s=x");
+    }
+    void cookieHeaderIsBuiltFromTheJar()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, header);
+        if (!stored.isEmpty())
+            app->setSetting(QStringLiteral("Cookie"), stored);
+        post(QStringLiteral("applogout.php"));
+        QVERIFY(waitForReplies(1));
+        const QList<StandinRequest> requests = standin.service.requests();
+        QCOMPARE(requests.size(), 1);
+        // Exactly one Cookie header, ours; Qt adds nothing of its own.
+        QVERIFY(requests.first().headerValues("cookie").size() <= 1);
+        QCOMPARE(requests.first().header("cookie"), header);
+    }
+
+    void setCookieHeadersAreTakenIntoTheJar()
+    {
+        app->setSetting(QStringLiteral("Cookie"), QStringLiteral(R"({"keep":"k","sid":"old"})"));
+        standin.service.addExtraSetCookies({"sid=new; Path=/; HttpOnly", "sig=YWJjZA==; Secure"});
+        post(QStringLiteral("searchrouterequest.php"));
+        QVERIFY(waitForReplies(1));
+        QCOMPARE(jar(), QStringLiteral(R"({"keep":"k","sid":"new","sig":"YWJjZA=="})"));
+
+        // The jar goes back out on the next request, values whole.
+        post(QStringLiteral("searchrouterequest.php"));
+        QVERIFY(waitForReplies(2));
+        QCOMPARE(standin.service.requests().last().header("cookie"),
+                 QByteArray("keep=k; sid=new; sig=YWJjZA=="));
+    }
+
+    void replyWithoutCookiesLeavesTheJarUnwritten()
+    {
+        // Not a JSON object: any rewrite of the jar would replace it with "{...}".
+        app->setSetting(QStringLiteral("Cookie"), QStringLiteral("left as it was"));
+        post(QStringLiteral("searchrouterequest.php"));
+        QVERIFY(waitForReplies(1));
+        QCOMPARE(jar(), QStringLiteral("left as it was"));
+    }
+
+    void formValuesArriveUnchanged()
+    {
+        const QString tricky = QStringLiteral("a&b=c+d%20 e 鞍山%");
+        post(QStringLiteral("applogout.php"),
+             FormBody().add(QStringLiteral("token"), tricky).add(QStringLiteral("uid"), QStringLiteral("+")).toByteArray());
+        QVERIFY(waitForReplies(1));
+        const StandinRequest r = standin.service.requests().first();
+        QCOMPARE(r.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(r.field(u"token"), tricky);
+        QCOMPARE(r.field(u"uid"), QStringLiteral("+"));
+    }
+
+    // Every completed reply goes to its handler, whatever its status or body.
+    void completedRepliesReachTheirHandler_data()
+    {
+        QTest::addColumn<StandinService::Fault>("fault");
+        QTest::newRow("status 500") << StandinService::Fault::Status500;
+        QTest::newRow("malformed JSON") << StandinService::Fault::MalformedJson;
+        QTest::newRow("empty body") << StandinService::Fault::EmptyBody;
+        QTest::newRow("tens of MB") << StandinService::Fault::HugeBody;
+    }
+    void completedRepliesReachTheirHandler()
+    {
+        QFETCH(StandinService::Fault, fault);
+        MessageRecorder boxes;
+        standin.service.setFault(fault);
+        post(QStringLiteral("applogout.php"));
+        QVERIFY(waitForReplies(1, 30000));
+        QCOMPARE(handled.size(), 1);
+        QCOMPARE(boxes.take(), Boxes());
+    }
+
+    void transportFailuresShowTheNetworkMessageOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("untrusted certificate") << QStringLiteral("untrusted");
+        QTest::newRow("no answer") << QStringLiteral("timeout");
+        QTest::newRow("refused connection") << QStringLiteral("refused");
+        QTest::newRow("wrong host name") << QStringLiteral("hostname");
+    }
+    void transportFailuresShowTheNetworkMessageOnly()
+    {
+        QFETCH(QString, kind);
+        MessageRecorder boxes;
+        QString base = ServiceConfig::baseUrl();
+        if (kind == u"untrusted") {
+            ServiceConfig::setCaCertificates({});
+        } else if (kind == u"timeout") {
+            standin.service.setFault(StandinService::Fault::NoAnswer);
+            ServiceConfig::setTransferTimeoutMs(300);
+        } else if (kind == u"refused") {
+            base = QStringLiteral("https://127.0.0.1:1/");
+        } else {
+            // The certificate names 127.0.0.1 and localhost, not the machine's own name.
+            const QString name = QHostInfo::localHostName();
+            const QHostInfo info = QHostInfo::fromName(name);
+            if (name == u"localhost" || !info.addresses().contains(QHostAddress(QHostAddress::LocalHost)))
+                QSKIP("the machine's name does not lead to 127.0.0.1 here");
+            base.replace(QStringLiteral("127.0.0.1"), name);
+        }
+        app->httpPost(base + QStringLiteral("applogout.php"), QStringLiteral("probe"), nullptr,
+                      "a=1", QString());
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.boxes.isEmpty(); }, 10000));
+        QCOMPARE(boxes.take(), Boxes{kNetworkMessage});
+        QCOMPARE(boxes.boxes.first().kind, MessageBoxContent::Kind::Plain);
+        QTest::qWait(50);
+        QCOMPARE(handled.size(), 0);
+        if (kind == u"untrusted") // nothing reached the service in the clear
+            QCOMPARE(standin.service.requests().size(), 0);
+    }
+
+    void repliesAreHandledInArrivalOrder()
+    {
+        standin.service.setDelay(400, QStringLiteral("applogout.php"));
+        post(QStringLiteral("applogout.php"), "first");
+        post(QStringLiteral("searchrouterequest.php"), "second");
+        post(QStringLiteral("appautologin.php"), "third");
+        QVERIFY(waitForReplies(3));
+        QCOMPARE(handled.size(), 3);
+        // The slow answer comes last; nothing is dropped or de-duplicated.
+        QVERIFY(handled.at(2).second.contains("confirm"));
+        QCOMPARE(standin.service.requests().size(), 3);
+        const QList<StandinRequest> logout = standin.service.requests(QStringLiteral("applogout.php"));
+        QCOMPARE(logout.size(), 1);
+        QCOMPARE(logout.first().body, QByteArray("first"));
+    }
+
+    void unknownActionsCallNothing()
+    {
+        MessageRecorder boxes;
+        app->httpPost(ServiceConfig::baseUrl() + QStringLiteral("applogout.php"),
+                      QStringLiteral("logout"), nullptr, "a=1", QString());
+        QVERIFY(QTest::qWaitFor([&] { return standin.service.requests().size() == 1; }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(handled.size(), 0);
+        QCOMPARE(boxes.take(), Boxes());
+    }
+};
+
+TAVRIN_TEST_MAIN(TestServiceClient)
+#include "tst_serviceclient.moc"
