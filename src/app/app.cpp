@@ -1,6 +1,8 @@
 #include "app.h"
 
 #include "extensions.h"
+#include "service/myhttpsocket.h"
+#include "service/networkaccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +30,12 @@ App::App(int &argc, char **argv)
             &App::onApplicationStateChanged);
 }
 
-App::~App() = default;
+App::~App()
+{
+    // Requests still in flight end here, while the application object is whole.
+    qDeleteAll(findChildren<MyHTTPSocket *>(Qt::FindDirectChildrenOnly));
+    NetworkAccess::release();
+}
 
 App *App::instance()
 {

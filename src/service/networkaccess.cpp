@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QPointer>
 #include <QSslConfiguration>
 
 namespace {
@@ -24,16 +25,31 @@ public:
 
 namespace NetworkAccess {
 
+namespace {
+
+QPointer<QNetworkAccessManager> &theManager()
+{
+    static QPointer<QNetworkAccessManager> nam;
+    return nam;
+}
+
+} // namespace
+
 QNetworkAccessManager *manager()
 {
-    static QNetworkAccessManager *nam = [] {
+    if (!theManager()) {
         auto *m = new QNetworkAccessManager(QCoreApplication::instance());
         m->setCookieJar(new NoCookieJar(m));
         // The service answers directly; a redirect is handed over like any other reply.
         m->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        return m;
-    }();
-    return nam;
+        theManager() = m;
+    }
+    return theManager();
+}
+
+void release()
+{
+    delete theManager();
 }
 
 QSslConfiguration sslConfiguration()
