@@ -1,0 +1,24 @@
+// The cookie jar as stored in the settings, and Set-Cookie headers from the service. The
+// first line of an input is the stored jar, the others are header values.
+#include "service/cookiejar.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    const qsizetype newline = input.indexOf('\n');
+    const QByteArray stored = newline < 0 ? input : input.left(newline);
+    const QByteArray headers = newline < 0 ? QByteArray() : input.mid(newline + 1);
+
+    QJsonObject jar = CookieJar::parse(QString::fromUtf8(stored));
+    CookieJar::headerValue(jar);
+    const QList<QByteArray> values = CookieJar::setCookieValues({{"Set-Cookie", headers}});
+    if (CookieJar::takeSetCookies(jar, values)) {
+        // What is written back must read back as the same jar.
+        if (CookieJar::parse(CookieJar::serialize(jar)) != jar)
+            __builtin_trap();
+    }
+    CookieJar::headerValue(jar);
+    return 0;
+}
