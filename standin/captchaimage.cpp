@@ -37,7 +37,8 @@ QByteArray renderPng(const QString &answer, quint32 seed)
     // Noise stays pale so the characters keep their contrast.
     for (int i = 0; i < 3; ++i) {
         painter.setPen(QPen(QColor(170 + random.bounded(50), 170 + random.bounded(50), 200), 1));
-        painter.drawLine(random.bounded(60), random.bounded(30), random.bounded(60), random.bounded(30));
+        painter.drawLine(random.bounded(60), random.bounded(30), random.bounded(60),
+                         random.bounded(30));
     }
     for (int i = 0; i < 40; ++i)
         image.setPixelColor(random.bounded(60), random.bounded(30), QColor(190, 190, 210));
@@ -54,7 +55,8 @@ QByteArray renderPng(const QString &answer, quint32 seed)
         painter.save();
         painter.translate(2 + cell * i + cell / 2, 15 + random.bounded(-2, 3));
         painter.rotate(random.bounded(-12, 13));
-        painter.setPen(QColor(20 + random.bounded(60), 30 + random.bounded(50), 90 + random.bounded(60)));
+        painter.setPen(
+            QColor(20 + random.bounded(60), 30 + random.bounded(50), 90 + random.bounded(60)));
         painter.drawText(QRectF(-cell / 2 - 2, -14, cell + 4, 28), Qt::AlignCenter, answer.at(i));
         painter.restore();
     }

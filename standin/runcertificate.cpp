@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename T, void (*Free)(T *)>
+template <typename T, void (*Free)(T *)>
 struct Deleter
 {
     void operator()(T *p) const { Free(p); }
@@ -57,7 +57,7 @@ bool setName(X509_NAME *name, const char *commonName)
     const auto add = [name](const char *field, const char *value) {
         return X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
                                           reinterpret_cast<const unsigned char *>(value), -1, -1, 0)
-            == 1;
+               == 1;
     };
     return add("O", "Tavrin stand-in (not for production)") && add("CN", commonName);
 }
@@ -82,21 +82,25 @@ CertPtr makeCertificate(EVP_PKEY *key, const char *commonName, bool authority, X
         || !X509_gmtime_adj(X509_getm_notAfter(cert.get()), 30L * 24 * 3600))
         return nullptr;
     if (!setName(X509_get_subject_name(cert.get()), commonName)
-        || X509_set_issuer_name(cert.get(), X509_get_subject_name(issuer ? issuer : cert.get())) != 1
+        || X509_set_issuer_name(cert.get(), X509_get_subject_name(issuer ? issuer : cert.get()))
+               != 1
         || X509_set_pubkey(cert.get(), key) != 1)
         return nullptr;
 
     X509 *signer = issuer ? issuer : cert.get();
     bool ok = addExtension(cert.get(), signer, NID_subject_key_identifier, "hash")
-        && addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
+              && addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
     if (authority) {
-        ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE,pathlen:0")
-            && addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+        ok = ok
+             && addExtension(cert.get(), signer, NID_basic_constraints,
+                             "critical,CA:TRUE,pathlen:0")
+             && addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
         ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE")
-            && addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature")
-            && addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth")
-            && addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+             && addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature")
+             && addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth")
+             && addExtension(cert.get(), signer, NID_subject_alt_name,
+                             "IP:127.0.0.1,DNS:localhost");
     }
     if (!ok || X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) == 0)
         return nullptr;
@@ -116,7 +120,8 @@ QByteArray certificatePem(X509 *cert)
 QByteArray keyPem(EVP_PKEY *key)
 {
     BioPtr bio(BIO_new(BIO_s_mem()));
-    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    if (!bio
+        || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
         return {};
     char *data = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &data);
@@ -137,10 +142,12 @@ std::optional<RunCertificate> RunCertificate::generate(QString *error)
     KeyPtr serverKey = makeKey();
     if (!caKey || !serverKey)
         return fail("key generation");
-    CertPtr caCert = makeCertificate(caKey.get(), "Tavrin stand-in test authority", true, nullptr, nullptr);
+    CertPtr caCert
+        = makeCertificate(caKey.get(), "Tavrin stand-in test authority", true, nullptr, nullptr);
     if (!caCert)
         return fail("authority certificate");
-    CertPtr serverCert = makeCertificate(serverKey.get(), "127.0.0.1", false, caCert.get(), caKey.get());
+    CertPtr serverCert
+        = makeCertificate(serverKey.get(), "127.0.0.1", false, caCert.get(), caKey.get());
     if (!serverCert)
         return fail("server certificate");
 

@@ -21,6 +21,7 @@ struct StationRow
 // The telegraph code's last letter names the railway company: T Shenyang, B Harbin, P Beijing.
 const QList<StationRow> &stationRows()
 {
+    // clang-format off
     static const QList<StationRow> rows = {
         // id    name            pinyin   telegraph tmis      province       limitation  flags
         {10001, u"哈尔滨"_s,     u"HEB"_s, u"HBB"_s, u"50101"_s, u"黑龙江省"_s, u""_s, Settlement},
@@ -65,16 +66,21 @@ const QList<StationRow> &stationRows()
         {10040, u"沈阳东"_s,     u"SYD"_s, u"SDT"_s, u"53218"_s, u"辽宁省"_s, u""_s, Plain},
         {10041, u"文官屯"_s,     u"WGT"_s, u"WGT"_s, u"53209"_s, u"辽宁省"_s, u"客行包"_s, Plain},
     };
+    // clang-format on
     return rows;
 }
 
 QString companyOf(const QString &telegraphCode)
 {
     switch (telegraphCode.isEmpty() ? u'\0' : telegraphCode.back().unicode()) {
-    case u'T': return u"沈阳局集团公司"_s;
-    case u'B': return u"哈尔滨局集团公司"_s;
-    case u'P': return u"北京局集团公司"_s;
-    default: return QString();
+    case u'T':
+        return u"沈阳局集团公司"_s;
+    case u'B':
+        return u"哈尔滨局集团公司"_s;
+    case u'P':
+        return u"北京局集团公司"_s;
+    default:
+        return QString();
     }
 }
 
@@ -103,6 +109,7 @@ struct VersionRow
 // the Yingkou branch and renumbered the pages.
 QList<VersionRow> versionRows()
 {
+    // clang-format off
     const auto harbinDalian = [](bool v2021) {
         QList<StopRow> stops = {
             {u"哈尔滨"_s, 0}, {u"双城堡"_s, 56}, {u"陶赖昭"_s, 120}, {u"德惠"_s, 182},
@@ -166,6 +173,7 @@ QList<VersionRow> versionRows()
               shenyangLoop},
          }},
     };
+    // clang-format on
 }
 
 bool isAsciiLetters(const QString &text)
@@ -178,7 +186,7 @@ bool isAsciiLetters(const QString &text)
 bool isDigits(const QString &text)
 {
     return !text.isEmpty()
-        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+           && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace
@@ -211,8 +219,13 @@ SampleData::SampleData()
     for (const VersionRow &versionRow : versionRows()) {
         Version version{versionRow.date, {}};
         for (const LineRow &lineRow : versionRow.lines) {
-            Line line{lineRow.versionId, lineRow.name, lineRow.code, lineRow.pageNo,
-                      lineRow.remarks, lineRow.isLoop, {}};
+            Line line{lineRow.versionId,
+                      lineRow.name,
+                      lineRow.code,
+                      lineRow.pageNo,
+                      lineRow.remarks,
+                      lineRow.isLoop,
+                      {}};
             for (const StopRow &stopRow : lineRow.stops) {
                 const Station *station = stationByName(stopRow.name);
                 Q_ASSERT_X(station, "SampleData", "a line names a station missing from the table");
@@ -277,7 +290,8 @@ QList<const SampleData::Station *> SampleData::findStations(const QString &typed
     return found;
 }
 
-QList<const SampleData::Line *> SampleData::findLines(const Version &version, const QString &typed) const
+QList<const SampleData::Line *> SampleData::findLines(const Version &version,
+                                                      const QString &typed) const
 {
     const QString text = typed.trimmed();
     QList<const Line *> found;
@@ -297,8 +311,9 @@ QJsonArray SampleData::routeRowsByStation(const Version &version, const QString 
     QJsonArray rows;
     for (const Station *station : findStations(text)) {
         for (const Line &line : version.lines) {
-            const bool onLine = std::any_of(line.stops.begin(), line.stops.end(),
-                                            [station](const Stop &s) { return s.station == station; });
+            const bool onLine
+                = std::any_of(line.stops.begin(), line.stops.end(),
+                              [station](const Stop &s) { return s.station == station; });
             if (!onLine)
                 continue;
             rows.append(QJsonObject{{u"zhanming"_s, station->name},
@@ -381,15 +396,16 @@ QJsonObject SampleData::stationDetail(const Version &version, const Station &sta
                 ++appearance;
                 if (stops[i].branch == 0 && branch != 1)
                     continue;
-                QJsonObject route{{u"xianluming"_s, line.name},
-                                  {u"xianlubanbenid"_s, line.versionId},
-                                  {u"appearance"_s, appearance},
-                                  {u"searchBranchNo"_s, branch},
-                                  {u"startStationName"_s, line.isLoop ? QString() : stops.first().station->name},
-                                  {u"endStationName"_s, line.isLoop ? QString() : stops.last().station->name},
-                                  {u"thisStationMileage"_s, stops[i].km},
-                                  {u"prevStation"_s, QString()},
-                                  {u"nextStation"_s, QString()}};
+                QJsonObject route{
+                    {u"xianluming"_s, line.name},
+                    {u"xianlubanbenid"_s, line.versionId},
+                    {u"appearance"_s, appearance},
+                    {u"searchBranchNo"_s, branch},
+                    {u"startStationName"_s, line.isLoop ? QString() : stops.first().station->name},
+                    {u"endStationName"_s, line.isLoop ? QString() : stops.last().station->name},
+                    {u"thisStationMileage"_s, stops[i].km},
+                    {u"prevStation"_s, QString()},
+                    {u"nextStation"_s, QString()}};
                 if (i > 0) {
                     route[u"prevStation"_s] = stops[i - 1].station->name;
                     route[u"prevStationID"_s] = stops[i - 1].station->id;

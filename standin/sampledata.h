@@ -18,13 +18,13 @@ public:
     struct Station
     {
         qint64 id = 0;
-        QString name;        // "zhanming"
-        QString pinyinCode;  // "pinyinma"
+        QString name;          // "zhanming"
+        QString pinyinCode;    // "pinyinma"
         QString telegraphCode; // "dianbaoma", without the leading "-" users type
-        QString tmis;        // "chezhandaima"
-        QString company;     // "juming"
-        QString province;    // "xingzhengquyuming"
-        QString limitation;  // "yingyebanlixianzhi": one code character per limitation
+        QString tmis;          // "chezhandaima"
+        QString company;       // "juming"
+        QString province;      // "xingzhengquyuming"
+        QString limitation;    // "yingyebanlixianzhi": one code character per limitation
         bool settlement = false;
         bool linePost = false;
     };

@@ -10,12 +10,12 @@
 
 struct StandinRequest
 {
-    QByteArray method;  // "GET", "POST", ...
-    QString path;       // without the leading "/", e.g. "loginto.php"
-    QByteArray query;   // raw, without "?"
+    QByteArray method;                            // "GET", "POST", ...
+    QString path;                                 // without the leading "/", e.g. "loginto.php"
+    QByteArray query;                             // raw, without "?"
     QList<QPair<QByteArray, QByteArray>> headers; // as the HTTP server lists them
-    QByteArray body;    // raw bytes
-    QList<QPair<QString, QString>> form; // decoded form fields in body order
+    QByteArray body;                              // raw bytes
+    QList<QPair<QString, QString>> form;          // decoded form fields in body order
     bool formValid = true; // false when the body's decoded bytes were not UTF-8
 
     // The first header of that name (case-insensitive); empty when absent.

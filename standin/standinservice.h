@@ -75,7 +75,8 @@ public:
     bool expireSession(const QString &token); // false when the token is unknown
 
     // Switches. `path` names one endpoint ("loginto.php", "captcha.php", ...); empty means every
-    // endpoint. A switch for a path wins over the one for every endpoint.
+    // endpoint. A switch set for a path wins over the one for every endpoint; a refusal or fault
+    // replaces what the endpoint would have done, so it changes no state.
     void setRefusal(const QString &message, const QString &path = QString(), bool confirmed = true,
                     bool success = false);
     void clearRefusal(const QString &path = QString());

@@ -54,8 +54,10 @@ std::optional<Fields> parseForm(const QByteArray &body)
         if (piece.isEmpty())
             continue;
         const qsizetype eq = piece.indexOf('=');
-        const QByteArrayView rawName = eq < 0 ? QByteArrayView(piece) : QByteArrayView(piece).first(eq);
-        const QByteArrayView rawValue = eq < 0 ? QByteArrayView() : QByteArrayView(piece).sliced(eq + 1);
+        const QByteArrayView rawName
+            = eq < 0 ? QByteArrayView(piece) : QByteArrayView(piece).first(eq);
+        const QByteArrayView rawValue
+            = eq < 0 ? QByteArrayView() : QByteArrayView(piece).sliced(eq + 1);
         const auto name = strictUtf8(decodeComponent(rawName));
         const auto value = strictUtf8(decodeComponent(rawValue));
         if (!name || !value)

@@ -1,0 +1,102 @@
+// tavrin-standin: runs the stand-in service until it is stopped with SIGINT or SIGTERM.
+
+#include "standinservice.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// Signals only write a byte; the event loop reads it and quits, so shutdown runs normally.
+bool quitOnSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return false;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+void fail(const QString &message)
+{
+    std::fprintf(stderr, "tavrin-standin: %s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The stand-in shows no window; it needs the GUI library only to draw captchas.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"tavrin-standin"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Stand-in of the mileage web service for tests and demos, over HTTPS on 127.0.0.1.\n"
+        "Serves SAMPLE DATA: real station names with approximate codes and kilometres, not a "
+        "reference.\n"
+        "Prints the base URL, the demo user name and the demo password, one per line."_s);
+    parser.addHelpOption();
+    const QCommandLineOption portOption(u"port"_s, u"Port to listen on; 0 picks a free one."_s,
+                                        u"N"_s, u"0"_s);
+    const QCommandLineOption caOption(
+        u"ca-out"_s, u"Write the certificate clients must trust (PEM) to FILE."_s, u"FILE"_s);
+    const QCommandLineOption captchaOption(
+        u"fixed-captcha"_s, u"Every captcha shows TEXT and any captcha token accepts it."_s,
+        u"TEXT"_s);
+    parser.addOptions({portOption, caOption, captchaOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        fail(u"--port takes a number from 0 to 65535"_s);
+        return 2;
+    }
+    if (!quitOnSignals(app)) {
+        fail(u"cannot install the signal handlers"_s);
+        return 1;
+    }
+
+    StandinService service;
+    if (parser.isSet(captchaOption))
+        service.setFixedCaptcha(parser.value(captchaOption));
+    QString error;
+    if (!service.start(quint16(port), &error)) {
+        fail(error);
+        return 1;
+    }
+    if (parser.isSet(caOption) && !service.writeCaPem(parser.value(caOption), &error)) {
+        fail(u"cannot write "_s + parser.value(caOption) + u": "_s + error);
+        return 1;
+    }
+
+    std::printf("%s\n%s\n%s\n", qPrintable(service.baseUrl().toString()),
+                qPrintable(StandinService::demoUserName()),
+                qPrintable(StandinService::demoPassword()));
+    std::fflush(stdout);
+    return app.exec();
+}
