@@ -14,6 +14,8 @@
 #include "service/serviceconfig.h"
 
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 
 namespace {
@@ -32,6 +34,15 @@ bool loggedIn(App *app)
 void showError(const QString &text)
 {
     Extensions::MsgBox(QStringLiteral("错误"), text, QStringLiteral("OK"));
+}
+
+// An unconfirmed revalidation means "session ended" or "ignore" by its "success" flag alone;
+// without the flag the reply cannot be told apart and must not end the session.
+bool hasSuccessFlag(const QByteArray &reply)
+{
+    const QJsonValue success
+        = QJsonDocument::fromJson(reply).object().value(QLatin1String("success"));
+    return !success.isUndefined() && !success.isNull();
 }
 
 } // namespace
@@ -118,7 +129,7 @@ void App::forceLoginCallback(const QByteArray &reply, QObject *view, const QStri
 {
     Q_UNUSED(view); // resumed actions are addressed to the shared windows
     const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(reply);
-    if (!envelope) {
+    if (!envelope || (!envelope->confirmed && !hasSuccessFlag(reply))) {
         // Not understood: the session is left as it is and the pending action is dropped.
         showMalformedReply();
         return;

@@ -1,0 +1,476 @@
+// The route search pane of the main window, end to end against the stand-in service: the
+// request, the shapes of the result list, refusals and bad replies, and the list's keys.
+#include "app/app.h"
+#include "app/startup.h"
+#include "controls/datepicker.h"
+#include "controls/segmentedbutton.h"
+#include "controls/tavrinlist.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/searchroutelistdata.h"
+#include "messagerecorder.h"
+#include "service/myhttpsocket.h"
+#include "standinfixture.h"
+#include "testmain.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSearchPath = u"searchrouterequest.php"_s;
+const Box kMalformed{u"错误"_s, u"服务返回的数据无法识别。"_s};
+const Box kNoResult{u"无结果"_s, u"未找到符合您查询条件的结果。"_s};
+
+// The list as shown: "#<tag> <title>" for a header row, "  <name>" for a line inside a
+// section, "<name>" for a row of a flat list.
+QStringList shown(const TavrinList *list)
+{
+    QStringList rows;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        const QVariant tag = list->rowTag(r);
+        QString prefix;
+        if (tag.isValid())
+            prefix = u'#' + tag.toString() + u' ';
+        else if (list->rowDepth(r) == 1)
+            prefix = u"  "_s;
+        rows << prefix + list->cellText(r, 0);
+    }
+    return rows;
+}
+
+QStringList fieldNames(const StandinRequest &r)
+{
+    QStringList names;
+    for (const auto &field : r.form)
+        names << field.first;
+    return names;
+}
+
+// An accepted search reply: for each entry of linesPerStation, a station "站<i>" with that many
+// lines "线<i>-<j>".
+QByteArray searchReply(const QList<int> &linesPerStation)
+{
+    QJsonArray rows;
+    for (int s = 0; s < linesPerStation.size(); ++s) {
+        for (int l = 0; l < linesPerStation.at(s); ++l) {
+            rows.append(QJsonObject{{u"zhanming"_s, u"站%1"_s.arg(s)},
+                                    {u"zhanid"_s, 100 + s},
+                                    {u"xianluming"_s, u"线%1-%2"_s.arg(s).arg(l)},
+                                    {u"xianlubanbenid"_s, 1000 + 10 * s + l}});
+        }
+    }
+    const QJsonObject envelope{{u"confirmed"_s, true},
+                               {u"success"_s, true},
+                               {u"confirmString"_s, QString()},
+                               {u"data"_s, QJsonObject{{u"data"_s, rows}}}};
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestRouteSearch : public QObject
+{
+    Q_OBJECT
+
+private:
+    App *app = App::instance();
+    StandinFixture standin;
+    MainWindow *w = nullptr;
+
+    QLineEdit *input() const { return w->SearchRouteInput(); }
+    QPushButton *button() const { return w->SearchRouteSearchButton(); }
+    TavrinList *list() const { return w->SearchRouteRouteList(); }
+    SegmentedButton *criteria() const { return w->SearchRouteByCriteria(); }
+
+    // True once every request sent has been answered and handled.
+    static bool settled(int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor(
+            [] { return App::instance()->findChildren<MyHTTPSocket *>().isEmpty(); }, timeoutMs);
+    }
+    int requestCount(const QString &path) const { return standin.service.requests(path).size(); }
+
+    // Types text for a search kind, presses Return in the search field and waits for the reply.
+    bool search(const QString &text, int segment = 0)
+    {
+        criteria()->setSelectedSegment(segment);
+        input()->setText(text);
+        QTest::keyClick(input(), Qt::Key_Return);
+        return QTest::qWaitFor([this] { return button()->isEnabled(); }, 10000) && settled();
+    }
+
+    // Shows a reply with these stations and lines through the window's own reply handler.
+    void showResult(const QList<int> &linesPerStation)
+    {
+        if (linesPerStation.isEmpty()) {
+            auto empty = std::make_shared<SearchRouteListData>();
+            empty->init(0);
+            list()->setDataSource(empty);
+            return;
+        }
+        criteria()->setSelectedSegment(0);
+        w->searchRouteListCallback(searchReply(linesPerStation));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Startup::registerSubsystems();
+        QVERIFY(standin.start());
+        w = MainWindow::instance();
+    }
+
+    void init()
+    {
+        standin.newSettings();
+        ServiceConfig::setTransferTimeoutMs(60 * 1000);
+        QVERIFY(standin.signIn());
+        criteria()->setSelectedSegment(0);
+        input()->clear();
+        w->SearchRouteDataType()->setDate(QDate(2021, 2, 7));
+        button()->setEnabled(true);
+        QVERIFY(settled());
+        standin.service.clearRequests();
+    }
+
+    void resultListTakesTheShapeOfTheReply_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("station code, one station: flat")
+            << u"-AST"_s << 0 << QStringList{u"哈大线"_s, u"沈大线"_s};
+        QTest::newRow("station name, three stations: a section each")
+            << u"沈阳"_s << 0
+            << QStringList{u"#0 沈阳北"_s,  u"  哈大线"_s,  u"  沈大线"_s, u"  哈大客专"_s,
+                           u"  沈阳环线"_s, u"#1 沈阳"_s,   u"  京沈线"_s, u"  沈阳环线"_s,
+                           u"#2 沈阳东"_s,  u"  沈阳环线"_s};
+        QTest::newRow("line name: flat")
+            << u"哈大"_s << 1 << QStringList{u"哈大线"_s, u"哈大客专"_s};
+    }
+    void resultListTakesTheShapeOfTheReply()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, segment);
+        QFETCH(QStringList, rows);
+        MessageRecorder boxes;
+        QVERIFY(search(text, segment));
+        QCOMPARE(boxes.take(), Boxes());
+        QCOMPARE(shown(list()), rows);
+        QCOMPARE(w->RouteList()->searchCriteriaType(), segment);
+        QVERIFY(list()->DataSource() == w->RouteList());
+        QVERIFY(button()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), list());
+        // Each search first revalidates the session.
+        const QList<StandinRequest> sent = standin.service.requests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).path, u"appautologin.php"_s);
+        QCOMPARE(sent.at(1).path, kSearchPath);
+    }
+
+    void requestCarriesTheFormAsTyped_data()
+    {
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("values");
+        const QString awkward = u" a&b=c+d%20 e 鞍山% "_s;
+        QTest::newRow("by station") << 0 << u"-AST"_s << QDate(2021, 2, 7)
+                                    << QStringList{u"routename"_s, u"stationname"_s, u"datatype"_s}
+                                    << QStringList{QString(), u"-AST"_s, u"2021-02-07"_s};
+        QTest::newRow("by line") << 1 << u"沈大线"_s << QDate(2019, 3, 5)
+                                 << QStringList{u"stationname"_s, u"routename"_s, u"datatype"_s}
+                                 << QStringList{QString(), u"沈大线"_s, u"2019-03-05"_s};
+        QTest::newRow("by station, awkward text")
+            << 0 << awkward << QDate(2021, 12, 31)
+            << QStringList{u"routename"_s, u"stationname"_s, u"datatype"_s}
+            << QStringList{QString(), awkward, u"2021-12-31"_s};
+        QTest::newRow("by line, awkward text")
+            << 1 << awkward << QDate(2021, 12, 31)
+            << QStringList{u"stationname"_s, u"routename"_s, u"datatype"_s}
+            << QStringList{QString(), awkward, u"2021-12-31"_s};
+    }
+    void requestCarriesTheFormAsTyped()
+    {
+        QFETCH(int, segment);
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, values);
+        MessageRecorder boxes; // the awkward texts find nothing
+        w->SearchRouteDataType()->setDate(date);
+        QVERIFY(search(text, segment));
+        const QList<StandinRequest> sent = standin.service.requests(kSearchPath);
+        QCOMPARE(sent.size(), 1);
+        const StandinRequest r = sent.first();
+        QVERIFY(r.formValid);
+        QCOMPARE(fieldNames(r), fields);
+        QStringList received;
+        for (const auto &field : r.form)
+            received << field.second;
+        QCOMPARE(received, values);
+    }
+
+    // What went wrong is said once; the list still shows the last good result.
+    void failedSearchKeepsThePreviousList_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<StandinService::Fault>("fault");
+        QTest::addColumn<Boxes>("boxes");
+        const auto none = StandinService::Fault::None;
+        QTest::newRow("no result") << u"-ZZZ"_s << QString() << none << Boxes{kNoResult};
+        QTest::newRow("refused") << u"-AST"_s << u"数据维护中，暂停查询。<b>稍后</b>"_s << none
+                                 << Boxes{{u"错误"_s, u"数据维护中，暂停查询。<b>稍后</b>"_s}};
+        QTest::newRow("refused with status 500")
+            << u"-AST"_s << QString() << StandinService::Fault::Status500
+            << Boxes{{u"错误"_s, u"服务器内部错误，请稍后重试。"_s}};
+        QTest::newRow("not JSON") << u"-AST"_s << QString() << StandinService::Fault::MalformedJson
+                                  << Boxes{kMalformed};
+    }
+    void failedSearchKeepsThePreviousList()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        QFETCH(StandinService::Fault, fault);
+        QFETCH(Boxes, boxes);
+        QVERIFY(search(u"沈阳"_s));
+        const QStringList before = shown(list());
+        const auto model = w->RouteList();
+        QCOMPARE(before.size(), 10);
+
+        if (!refusal.isEmpty())
+            standin.service.setRefusal(refusal, kSearchPath);
+        standin.service.setFault(fault, kSearchPath);
+        MessageRecorder recorder;
+        QVERIFY(search(text));
+        QCOMPARE(recorder.take(), boxes);
+        QVERIFY(button()->isEnabled());
+        QCOMPARE(shown(list()), before);
+        QVERIFY(w->RouteList() == model);
+    }
+
+    void malformedSearchReplyKeepsThePreviousList_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("data not an object")
+            << QByteArray(R"({"confirmed":true,"success":true,"data":[]})");
+        QTest::newRow("no result array")
+            << QByteArray(R"({"confirmed":true,"success":true,"data":{"type":"2021-01-01"}})");
+        QTest::newRow("result array not an array") << QByteArray(
+            R"({"confirmed":true,"success":true,"data":{"data":{"0":{"xianluming":"x"}}}})");
+        QTest::newRow("a row not an object") << QByteArray(
+            R"({"confirmed":true,"success":true,"data":{"data":[)"
+            R"({"zhanming":"鞍山","zhanid":1,"xianluming":"哈大线","xianlubanbenid":2},)"
+            R"("沈大线"]}})");
+    }
+    void malformedSearchReplyKeepsThePreviousList()
+    {
+        QFETCH(QByteArray, reply);
+        showResult({2, 1});
+        const QStringList before = shown(list());
+        const auto model = w->RouteList();
+        button()->setEnabled(false);
+        MessageRecorder boxes;
+        w->searchRouteListCallback(reply);
+        QCOMPARE(boxes.take(), Boxes{kMalformed});
+        QVERIFY(button()->isEnabled());
+        QCOMPARE(shown(list()), before);
+        QVERIFY(w->RouteList() == model);
+    }
+
+    void buttonIsDisabledWhileASearchIsUnderWay()
+    {
+        standin.service.setDelay(2000, kSearchPath);
+        input()->setText(u"-AST"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QVERIFY(!button()->isEnabled());
+        // The service holds the reply: the button stays off until it comes.
+        QTRY_COMPARE(standin.service.pendingReplies(), 1);
+        QVERIFY(!button()->isEnabled());
+        // Return still starts another search while one is under way; each reply is handled.
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTRY_COMPARE(requestCount(kSearchPath), 2);
+        QTRY_VERIFY(button()->isEnabled());
+        QVERIFY(settled());
+        QCOMPARE(requestCount(u"appautologin.php"_s), 2);
+        QCOMPARE(shown(list()), (QStringList{u"哈大线"_s, u"沈大线"_s}));
+    }
+
+    // No reply comes after a network failure, so the button stays off until the next reply.
+    void networkFailureLeavesTheButtonOff()
+    {
+        standin.service.setFault(StandinService::Fault::NoAnswer, kSearchPath);
+        ServiceConfig::setTransferTimeoutMs(500);
+        MessageRecorder boxes;
+        input()->setText(u"-AST"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTRY_VERIFY(!boxes.boxes.isEmpty());
+        QCOMPARE(boxes.take(), (Boxes{{QString(), u"网络出了些问题，请您重试~"_s}}));
+        QVERIFY(!button()->isEnabled());
+
+        ServiceConfig::setTransferTimeoutMs(60 * 1000);
+        standin.service.setFault(StandinService::Fault::None, kSearchPath);
+        QVERIFY(search(u"-AST"_s));
+        QVERIFY(button()->isEnabled());
+        QCOMPARE(list()->rowCount(), 2);
+    }
+
+    void signedOutSearchSendsNothing()
+    {
+        app->clearSettings();
+        app->loginStatusInterfaceChange();
+        MessageRecorder boxes;
+        input()->setText(u"-AST"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QCOMPARE(boxes.take(), (Boxes{{u"错误"_s, u"请先登录！"_s}}));
+        QVERIFY(button()->isEnabled());
+        QTest::qWait(100);
+        QCOMPARE(standin.service.requests().size(), 0);
+        QCOMPARE(boxes.take(), Boxes());
+    }
+
+    // The reply is read for the search kind selected when it arrives.
+    void segmentSwitchedBeforeTheReply_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("sentAs");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("station search, line selected")
+            << u"沈阳"_s << 0
+            << QStringList{u"哈大线"_s, u"沈大线"_s,   u"哈大客专"_s, u"沈阳环线"_s,
+                           u"京沈线"_s, u"沈阳环线"_s, u"沈阳环线"_s};
+        QTest::newRow("line search, station selected")
+            << u"哈大"_s << 1 << QStringList{u"哈大线"_s, u"哈大客专"_s};
+    }
+    void segmentSwitchedBeforeTheReply()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, sentAs);
+        QFETCH(QStringList, rows);
+        const int other = 1 - sentAs;
+        standin.service.setDelay(1000, kSearchPath);
+        criteria()->setSelectedSegment(sentAs);
+        input()->setText(text);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTRY_COMPARE(standin.service.pendingReplies(), 1);
+        QTest::mouseClick(criteria()->segment(other), Qt::LeftButton);
+        QCOMPARE(criteria()->selectedSegment(), other);
+        QTRY_VERIFY(button()->isEnabled());
+
+        const StandinRequest sent = standin.service.requests(kSearchPath).first();
+        QCOMPARE(sent.field(sentAs == 0 ? u"stationname" : u"routename"), text);
+        QCOMPARE(w->RouteList()->searchCriteriaType(), other);
+        QCOMPARE(shown(list()), rows);
+    }
+
+    // What the pane shows when the revalidation is accepted is what is searched for.
+    void searchIsReadFromThePaneWhenSent()
+    {
+        input()->setText(u"鞍山"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        input()->setText(u"SDA"_s);
+        QTest::mouseClick(criteria()->segment(1), Qt::LeftButton);
+        w->SearchRouteDataType()->setDate(QDate(2019, 6, 1));
+        QTRY_VERIFY(button()->isEnabled());
+        QVERIFY(settled());
+        const StandinRequest sent = standin.service.requests(kSearchPath).first();
+        QCOMPARE(sent.field(u"routename"), u"SDA"_s);
+        QCOMPARE(sent.field(u"stationname"), QString());
+        QCOMPARE(sent.field(u"datatype"), u"2019-06-01"_s);
+        QCOMPARE(shown(list()), QStringList{u"沈大线"_s});
+    }
+
+    // Space, "t" and "T" move the selection only: section to section in a sectioned list, two
+    // rows down in a flat one, wrapping to the top.
+    void advanceKeys_data()
+    {
+        QTest::addColumn<QList<int>>("linesPerStation");
+        QTest::addColumn<int>("selected"); // -1: none
+        QTest::addColumn<char>("key");
+        QTest::addColumn<int>("expected");
+        // Rows 0..8: header, 2 lines, header, 3 lines, header, 1 line.
+        const QList<int> sections{2, 3, 1};
+        QTest::newRow("sections: first line to next section") << sections << 1 << 't' << 4;
+        QTest::newRow("sections: second line to next section") << sections << 2 << 't' << 4;
+        QTest::newRow("sections: middle to last section") << sections << 4 << 't' << 8;
+        QTest::newRow("sections: T, last line of a section") << sections << 6 << 'T' << 8;
+        QTest::newRow("sections: space, last row wraps") << sections << 8 << ' ' << 1;
+        QTest::newRow("sections: nothing selected") << sections << -1 << 't' << 1;
+        QTest::newRow("sections: first header stays") << sections << 0 << 't' << 0;
+        QTest::newRow("sections: header stays") << sections << 3 << ' ' << 3;
+        const QList<int> flat{5};
+        QTest::newRow("flat: two down") << flat << 2 << 't' << 4;
+        QTest::newRow("flat: T, two down") << flat << 0 << 'T' << 2;
+        QTest::newRow("flat: past the end to the last row") << flat << 3 << 't' << 4;
+        QTest::newRow("flat: last row wraps") << flat << 4 << ' ' << 0;
+        QTest::newRow("flat: nothing selected") << flat << -1 << 't' << 0;
+        QTest::newRow("one row: nothing selected") << QList<int>{1} << -1 << 't' << 0;
+        QTest::newRow("one row: stays") << QList<int>{1} << 0 << 't' << 0;
+        QTest::newRow("empty") << QList<int>() << -1 << 't' << -1;
+    }
+    void advanceKeys()
+    {
+        QFETCH(QList<int>, linesPerStation);
+        QFETCH(int, selected);
+        QFETCH(char, key);
+        QFETCH(int, expected);
+        showResult(linesPerStation);
+        list()->selectRow(selected);
+        QCOMPARE(list()->selectedRow(), selected);
+        QTest::keyClick(list(), key);
+        QCOMPARE(list()->selectedRow(), expected);
+    }
+
+    void returnOnAHeaderRowDoesNothing_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Return") << Qt::Key_Return;
+        QTest::newRow("Enter") << Qt::Key_Enter;
+    }
+    void returnOnAHeaderRowDoesNothing()
+    {
+        QFETCH(Qt::Key, key);
+        showResult({2, 3, 1});
+        list()->selectRow(3);
+        MessageRecorder boxes;
+        QTest::keyClick(list(), key);
+        QCOMPARE(list()->selectedRow(), 3);
+        QTest::qWait(100);
+        QCOMPARE(standin.service.requests().size(), 0);
+        QCOMPARE(boxes.take(), Boxes());
+    }
+
+    void segmentSetsTheHintOnly()
+    {
+        showResult({2, 3, 1});
+        const QStringList rows = shown(list());
+        input()->setText(u"沈大"_s);
+
+        QTest::mouseClick(criteria()->segment(1), Qt::LeftButton);
+        QCOMPARE(criteria()->selectedSegment(), 1);
+        QCOMPARE(input()->placeholderText(), u"沈大线/SDA"_s);
+        QTest::mouseClick(criteria()->segment(0), Qt::LeftButton);
+        QCOMPARE(input()->placeholderText(), u"-AST/ASH/鞍山/53759"_s);
+        QTest::mouseClick(criteria()->segment(1), Qt::LeftButton);
+        QTest::mouseClick(criteria()->segment(1), Qt::LeftButton);
+        QCOMPARE(input()->placeholderText(), u"沈大线/SDA"_s);
+
+        QCOMPARE(input()->text(), u"沈大"_s);
+        QCOMPARE(shown(list()), rows);
+        QTest::qWait(100);
+        QCOMPARE(standin.service.requests().size(), 0);
+    }
+};
+
+TAVRIN_TEST_MAIN(TestRouteSearch)
+#include "tst_routesearch.moc"
