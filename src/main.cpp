@@ -5,8 +5,26 @@
 #include "service/serviceconfig.h"
 
 #include <QCommandLineParser>
+#include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+// Saves a picture of the main window, then quits; used to make the documentation's screenshot.
+// The delay lets the start-up work queued behind the first show (menus, activation, focus)
+// settle first. Exit status 1 when the file cannot be written.
+void saveScreenshotAndQuit(const QString &file)
+{
+    QTimer::singleShot(500, qApp, [file] {
+        const bool saved = MainWindow::instance()->grab().save(file);
+        if (!saved)
+            std::fprintf(stderr, "tavrin: cannot write %s\n", qPrintable(file));
+        QCoreApplication::exit(saved ? 0 : 1);
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -30,7 +48,11 @@ int main(int argc, char *argv[])
         QStringLiteral("settings-dir"),
         QStringLiteral("Folder of the settings file instead of the Documents folder."),
         QStringLiteral("DIR"));
-    options.addOptions({serviceUrl, caFile, documents});
+    QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                  QStringLiteral("Save a picture of the main window and quit."),
+                                  QStringLiteral("FILE"));
+    screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
+    options.addOptions({serviceUrl, caFile, documents, screenshot});
     options.process(app);
 
     if (options.isSet(serviceUrl))
@@ -49,5 +71,7 @@ int main(int argc, char *argv[])
     Startup::registerSubsystems();
     app.Event_Open();
     MainWindow::instance();
+    if (options.isSet(screenshot))
+        saveScreenshotAndQuit(options.value(screenshot));
     return app.exec();
 }

@@ -85,31 +85,31 @@ void openUrl(const QString &url)
 void bindApplicationHandlers()
 {
     App *app = App::instance();
-    bind(QStringLiteral("UserLogin"), [app] { return app->_UserLogin_Action(0); });
-    bind(QStringLiteral("UserRegister"), [app] { return app->_UserRegister_Action(0); });
-    bind(QStringLiteral("UserQuit"), [app] { return app->_UserQuit_Action(0); });
-    bind(QStringLiteral("UserInformation"), [app] { return app->_UserInformation_Action(0); });
-    bind(QStringLiteral("UserLogout"), [app] { return app->_UserLogout_Action(0); });
-    bind(QStringLiteral("ShortcutsInputFocus"), [app] { return app->_ShortcutsInputFocus_Action(); });
-    bind(QStringLiteral("ShortcutsSearchByStation"),
+    MenuCommands::bind(QStringLiteral("UserLogin"), [app] { return app->_UserLogin_Action(0); });
+    MenuCommands::bind(QStringLiteral("UserRegister"), [app] { return app->_UserRegister_Action(0); });
+    MenuCommands::bind(QStringLiteral("UserQuit"), [app] { return app->_UserQuit_Action(0); });
+    MenuCommands::bind(QStringLiteral("UserInformation"), [app] { return app->_UserInformation_Action(0); });
+    MenuCommands::bind(QStringLiteral("UserLogout"), [app] { return app->_UserLogout_Action(0); });
+    MenuCommands::bind(QStringLiteral("ShortcutsInputFocus"), [app] { return app->_ShortcutsInputFocus_Action(); });
+    MenuCommands::bind(QStringLiteral("ShortcutsSearchByStation"),
          [app] { return app->_ShortcutsSearchByStation_Action(); });
-    bind(QStringLiteral("ShortcutsSearchByRoute"),
+    MenuCommands::bind(QStringLiteral("ShortcutsSearchByRoute"),
          [app] { return app->_ShortcutsSearchByRoute_Action(); });
-    bind(QStringLiteral("HelpOpenWebsite"), [app] { return app->_HelpOpenWebsite_Action(); });
-    bind(QStringLiteral("HelpContactAdmin"), [app] { return app->_HelpContactAdmin_Action(); });
-    bind(QStringLiteral("HelpAbout"), [app] { return app->_HelpAbout_Action(); });
+    MenuCommands::bind(QStringLiteral("HelpOpenWebsite"), [app] { return app->_HelpOpenWebsite_Action(); });
+    MenuCommands::bind(QStringLiteral("HelpContactAdmin"), [app] { return app->_HelpContactAdmin_Action(); });
+    MenuCommands::bind(QStringLiteral("HelpAbout"), [app] { return app->_HelpAbout_Action(); });
 
-    bind(QStringLiteral("EditUndo"), editCommand([](QLineEdit *e) { e->undo(); },
+    MenuCommands::bind(QStringLiteral("EditUndo"), editCommand([](QLineEdit *e) { e->undo(); },
                                                  [](auto *e) { e->undo(); }));
-    bind(QStringLiteral("EditCut"), editCommand([](QLineEdit *e) { e->cut(); },
+    MenuCommands::bind(QStringLiteral("EditCut"), editCommand([](QLineEdit *e) { e->cut(); },
                                                 [](auto *e) { e->cut(); }));
-    bind(QStringLiteral("EditCopy"), editCommand([](QLineEdit *e) { e->copy(); },
+    MenuCommands::bind(QStringLiteral("EditCopy"), editCommand([](QLineEdit *e) { e->copy(); },
                                                  [](auto *e) { e->copy(); }));
-    bind(QStringLiteral("EditPaste"), editCommand([](QLineEdit *e) { e->paste(); },
+    MenuCommands::bind(QStringLiteral("EditPaste"), editCommand([](QLineEdit *e) { e->paste(); },
                                                   [](auto *e) { e->paste(); }));
-    bind(QStringLiteral("EditClear"), editCommand([](QLineEdit *e) { e->del(); },
+    MenuCommands::bind(QStringLiteral("EditClear"), editCommand([](QLineEdit *e) { e->del(); },
                                                   [](auto *e) { e->textCursor().removeSelectedText(); }));
-    bind(QStringLiteral("EditSelectAll"), editCommand([](QLineEdit *e) { e->selectAll(); },
+    MenuCommands::bind(QStringLiteral("EditSelectAll"), editCommand([](QLineEdit *e) { e->selectAll(); },
                                                       [](auto *e) { e->selectAll(); }));
 }
 

@@ -23,6 +23,10 @@ DatePicker::DatePicker(QWidget *parent)
     layout->setSpacing(2);
     layout->addWidget(m_field, 1);
     layout->addWidget(m_today);
+    // A compound control: it takes the field's focus policy so that setTabOrder() moves it, with
+    // the field inside, as one stop. A container left behind in the focus chain would pull Tab
+    // back into the field.
+    setFocusPolicy(m_field->focusPolicy());
     setFocusProxy(m_field);
 
     connect(m_field, &QDateEdit::dateChanged, this, &DatePicker::dateChanged);

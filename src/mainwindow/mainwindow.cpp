@@ -139,8 +139,8 @@ void MainWindow::buildControls()
 
     // Tab order: search text, date, search button, result list, station list. The segmented
     // button is not a tab stop and the labels take no focus.
-    setTabOrder(m_searchRouteInput, m_searchRouteDataType->field());
-    setTabOrder(m_searchRouteDataType->field(), m_searchRouteSearchButton);
+    setTabOrder(m_searchRouteInput, m_searchRouteDataType);
+    setTabOrder(m_searchRouteDataType, m_searchRouteSearchButton);
     setTabOrder(m_searchRouteSearchButton, m_searchRouteRouteList);
     setTabOrder(m_searchRouteRouteList, m_routeDetailStationList);
 
@@ -222,4 +222,5 @@ void App::loginStatusInterfaceChange()
         bar->addMenu(MainMenuBar::copyMenu(menus.at(position), bar));
     }
     MainWindow::instance()->setMenuBar(bar);
+    bar->show(); // at once, so the new menus' shortcuts work before the next layout pass
 }
