@@ -60,8 +60,7 @@ int main(int argc, char *argv[])
     if (options.isSet(caFile)) {
         QString error;
         if (!ServiceConfig::addCaCertificatesFile(options.value(caFile), &error)) {
-            std::fprintf(stderr, "tavrin: cannot use --ca-certificates: %s\n",
-                         qPrintable(error));
+            std::fprintf(stderr, "tavrin: cannot use --ca-certificates: %s\n", qPrintable(error));
             return 2;
         }
     }

@@ -21,10 +21,13 @@ private slots:
                                 << QStringList{QStringLiteral("OK"), e, e};
         QTest::newRow("two") << QStringList{QStringLiteral("A"), QStringLiteral("B")}
                              << QStringList{QStringLiteral("A"), QStringLiteral("B"), e};
-        QTest::newRow("three") << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}
-                               << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        QTest::newRow("three") << QStringList{QStringLiteral("A"), QStringLiteral("B"),
+                                              QStringLiteral("C")}
+                               << QStringList{QStringLiteral("A"), QStringLiteral("B"),
+                                              QStringLiteral("C")};
         QTest::newRow("four: third unused")
-            << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}
+            << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                           QStringLiteral("D")}
             << QStringList{QStringLiteral("A"), QStringLiteral("B"), e};
         QTest::newRow("three, second empty")
             << QStringList{QStringLiteral("A"), e, QStringLiteral("C")}
@@ -58,8 +61,9 @@ private slots:
 
     void guidsAreVersion4AndUnique()
     {
-        static const QRegularExpression form(QStringLiteral(
-            "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-4[0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}$"));
+        static const QRegularExpression form(
+            QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-4[0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-["
+                           "0-9a-fA-F]{12}$"));
         QSet<QString> seen;
         // Every nibble position takes several values across draws: the bits are random.
         QList<QSet<QChar>> digitsAt(36);
@@ -74,8 +78,8 @@ private slots:
         QCOMPARE(seen.size(), 2000);
         for (int p = 0; p < 36; ++p) {
             const int expected = (p == 8 || p == 13 || p == 18 || p == 23 || p == 14) ? 1
-                               : p == 19                                            ? 4
-                                                                                    : 16;
+                                 : p == 19                                            ? 4
+                                                                                      : 16;
             QCOMPARE(digitsAt[p].size(), expected);
         }
     }

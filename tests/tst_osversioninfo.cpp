@@ -28,7 +28,7 @@ private slots:
 
 void TestOSVersionInfo::sharedInstanceIsCreatedOnceUnderConcurrentFirstUse()
 {
-    std::array<const OSVersionInfo *, 8> seen {};
+    std::array<const OSVersionInfo *, 8> seen{};
     std::array<std::thread, seen.size()> threads;
     for (std::size_t i = 0; i < threads.size(); ++i)
         threads[i] = std::thread([&seen, i] { seen[i] = &OSVersionInfo::sharedInstance(); });
@@ -47,7 +47,7 @@ void TestOSVersionInfo::sharedValuesComeFromTheSystemAndStayTheSame()
     const QString text = OSVersionInfo::VersionString();
     QCOMPARE(text, expected);
     QVERIFY2(QRegularExpression(u"^Windows \\d+\\.\\d+ \\(\\d+\\)$"_s).match(text).hasMatch(),
-        qPrintable(text));
+             qPrintable(text));
     QCOMPARE(OSVersionInfo::MajorVersion(), qint64(raw.major));
     QCOMPARE(OSVersionInfo::MinorVersion(), qint64(raw.minor));
     QCOMPARE(OSVersionInfo::BuildVersion(), QString::number(raw.build));
@@ -76,8 +76,8 @@ void TestOSVersionInfo::versionStringOfRawVersions_data()
     QTest::newRow("Windows 11") << 10u << 0u << 22631u << u"Windows 10.0 (22631)"_s;
     QTest::newRow("query failed") << 0u << 0u << 0u << u"Windows 0.0 (0)"_s;
     // Unsigned 32-bit values: no sign, no digit grouping.
-    QTest::newRow("largest numbers") << max << max << max
-                                     << u"Windows 4294967295.4294967295 (4294967295)"_s;
+    QTest::newRow("largest numbers")
+        << max << max << max << u"Windows 4294967295.4294967295 (4294967295)"_s;
 }
 
 void TestOSVersionInfo::versionStringOfRawVersions()
@@ -87,7 +87,7 @@ void TestOSVersionInfo::versionStringOfRawVersions()
     QFETCH(quint32, build);
     QFETCH(QString, text);
 
-    const OSVersionInfo info(RawOsVersion {major, minor, build});
+    const OSVersionInfo info(RawOsVersion{major, minor, build});
     QCOMPARE(info.versionString(), text);
     QCOMPARE(info.pMajorVersion(), qint64(major));
     QCOMPARE(info.pMinorVersion(), qint64(minor));

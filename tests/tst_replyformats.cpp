@@ -68,17 +68,18 @@ private slots:
                               << QStringLiteral(R"({"a":"1"})");
         QTest::newRow("two, attributes ignored")
             << QString()
-            << QByteArrayList{"sid=s1; path=/; HttpOnly", " lang = zh ; Expires=Wed, 21 Oct 2026 07:28:00 GMT"}
+            << QByteArrayList{"sid=s1; path=/; HttpOnly",
+                              " lang = zh ; Expires=Wed, 21 Oct 2026 07:28:00 GMT"}
             << true << QStringLiteral(R"({"lang":"zh","sid":"s1"})");
-        QTest::newRow("replaces one value") << QStringLiteral(R"({"lang":"zh","sid":"old"})")
-                                            << QByteArrayList{"sid=new"} << true
-                                            << QStringLiteral(R"({"lang":"zh","sid":"new"})");
-        QTest::newRow("value containing =") << QString()
-                                            << QByteArrayList{"sig=YWJj==; path=/", "t=a=b=c"}
-                                            << true << QStringLiteral(R"({"sig":"YWJj==","t":"a=b=c"})");
-        QTest::newRow("piece without =") << QStringLiteral(R"({"a":"1"})")
-                                         << QByteArrayList{"garbage; path=/"} << false
-                                         << QStringLiteral(R"({"a":"1"})");
+        QTest::newRow("replaces one value")
+            << QStringLiteral(R"({"lang":"zh","sid":"old"})") << QByteArrayList{"sid=new"} << true
+            << QStringLiteral(R"({"lang":"zh","sid":"new"})");
+        QTest::newRow("value containing =")
+            << QString() << QByteArrayList{"sig=YWJj==; path=/", "t=a=b=c"} << true
+            << QStringLiteral(R"({"sig":"YWJj==","t":"a=b=c"})");
+        QTest::newRow("piece without =")
+            << QStringLiteral(R"({"a":"1"})") << QByteArrayList{"garbage; path=/"} << false
+            << QStringLiteral(R"({"a":"1"})");
         QTest::newRow("jar that is not an object is replaced")
             << QStringLiteral("not json") << QByteArrayList{"sid=s"} << true
             << QStringLiteral(R"({"sid":"s"})");
@@ -96,10 +97,9 @@ private slots:
 
     void repeatedSetCookieHeadersAreSplit()
     {
-        const QList<QPair<QByteArray, QByteArray>> raw{
-            {"Content-Type", "application/json"},
-            {"set-cookie", "a=1; path=/\nb=2"},
-            {"Set-Cookie", "c=3"}};
+        const QList<QPair<QByteArray, QByteArray>> raw{{"Content-Type", "application/json"},
+                                                       {"set-cookie", "a=1; path=/\nb=2"},
+                                                       {"Set-Cookie", "c=3"}};
         QCOMPARE(CookieJar::setCookieValues(raw), (QByteArrayList{"a=1; path=/", "b=2", "c=3"}));
     }
 
@@ -109,26 +109,32 @@ private slots:
         QTest::addColumn<bool>("wellFormed");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("confirmString");
-        QTest::newRow("accepted") << QByteArray(R"({"confirmed":true,"success":true,"data":{"x":1}})")
+        QTest::newRow("accepted") << QByteArray(
+            R"({"confirmed":true,"success":true,"data":{"x":1}})")
                                   << true << true << QString();
-        QTest::newRow("refused") << QByteArray(R"({"confirmed":true,"success":false,"confirmString":"验证码错误"})")
+        QTest::newRow("refused") << QByteArray(
+            R"({"confirmed":true,"success":false,"confirmString":"验证码错误"})")
                                  << true << false << QStringLiteral("验证码错误");
-        QTest::newRow("session over") << QByteArray(R"({"confirmed":false,"success":false})")
-                                      << true << false << QString();
-        QTest::newRow("flags as numbers") << QByteArray(R"({"confirmed":1,"success":1,"data":{}})")
-                                          << true << true << QString();
+        QTest::newRow("session over")
+            << QByteArray(R"({"confirmed":false,"success":false})") << true << false << QString();
+        QTest::newRow("flags as numbers")
+            << QByteArray(R"({"confirmed":1,"success":1,"data":{}})") << true << true << QString();
         QTest::newRow("not JSON") << QByteArray("<html>500</html>") << false << false << QString();
         QTest::newRow("empty") << QByteArray() << false << false << QString();
         QTest::newRow("array") << QByteArray("[]") << false << false << QString();
-        QTest::newRow("no confirmed") << QByteArray(R"({"success":true,"data":{}})") << false << false << QString();
-        QTest::newRow("confirmed as text") << QByteArray(R"({"confirmed":"yes","success":true,"data":{}})")
-                                           << false << false << QString();
-        QTest::newRow("accepted without success") << QByteArray(R"({"confirmed":true,"data":{}})")
-                                                  << false << false << QString();
-        QTest::newRow("data not an object") << QByteArray(R"({"confirmed":true,"success":true,"data":[]})")
-                                            << false << false << QString();
-        QTest::newRow("refusal ignores data") << QByteArray(R"({"confirmed":true,"success":false,"data":7})")
-                                              << true << false << QString();
+        QTest::newRow("no confirmed")
+            << QByteArray(R"({"success":true,"data":{}})") << false << false << QString();
+        QTest::newRow("confirmed as text")
+            << QByteArray(R"({"confirmed":"yes","success":true,"data":{}})") << false << false
+            << QString();
+        QTest::newRow("accepted without success")
+            << QByteArray(R"({"confirmed":true,"data":{}})") << false << false << QString();
+        QTest::newRow("data not an object")
+            << QByteArray(R"({"confirmed":true,"success":true,"data":[]})") << false << false
+            << QString();
+        QTest::newRow("refusal ignores data")
+            << QByteArray(R"({"confirmed":true,"success":false,"data":7})") << true << false
+            << QString();
     }
     void envelope()
     {
@@ -151,11 +157,13 @@ private slots:
         QTest::addColumn<qint64>("integer");
         QTest::addColumn<bool>("integerOk");
         QTest::newRow("number") << QByteArray("[42]") << QStringLiteral("42") << qint64(42) << true;
-        QTest::newRow("numeric text") << QByteArray(R"(["1234567890123"])") << QStringLiteral("1234567890123")
-                                      << qint64(1234567890123) << true;
+        QTest::newRow("numeric text")
+            << QByteArray(R"(["1234567890123"])") << QStringLiteral("1234567890123")
+            << qint64(1234567890123) << true;
         QTest::newRow("null") << QByteArray("[null]") << QString() << qint64(0) << true;
         QTest::newRow("missing") << QByteArray("[]") << QString() << qint64(0) << true;
-        QTest::newRow("words") << QByteArray(R"(["abc"])") << QStringLiteral("abc") << qint64(0) << false;
+        QTest::newRow("words") << QByteArray(R"(["abc"])") << QStringLiteral("abc") << qint64(0)
+                               << false;
         QTest::newRow("object") << QByteArray(R"([{}])") << QString() << qint64(0) << false;
     }
     void leafValuesAreReadTolerantly()

@@ -111,8 +111,10 @@ private slots:
     void formValuesArriveUnchanged()
     {
         const QString tricky = QStringLiteral("a&b=c+d%20 e 鞍山%");
-        post(QStringLiteral("applogout.php"),
-             FormBody().add(QStringLiteral("token"), tricky).add(QStringLiteral("uid"), QStringLiteral("+")).toByteArray());
+        post(QStringLiteral("applogout.php"), FormBody()
+                                                  .add(QStringLiteral("token"), tricky)
+                                                  .add(QStringLiteral("uid"), QStringLiteral("+"))
+                                                  .toByteArray());
         QVERIFY(waitForReplies(1));
         const StandinRequest r = standin.service.requests().first();
         QCOMPARE(r.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
@@ -164,7 +166,8 @@ private slots:
             // The certificate names 127.0.0.1 and localhost, not the machine's own name.
             const QString name = QHostInfo::localHostName();
             const QHostInfo info = QHostInfo::fromName(name);
-            if (name == u"localhost" || !info.addresses().contains(QHostAddress(QHostAddress::LocalHost)))
+            if (name == u"localhost"
+                || !info.addresses().contains(QHostAddress(QHostAddress::LocalHost)))
                 QSKIP("the machine's name does not lead to 127.0.0.1 here");
             base.replace(QStringLiteral("127.0.0.1"), name);
         }
@@ -190,7 +193,8 @@ private slots:
         // The slow answer comes last; nothing is dropped or de-duplicated.
         QVERIFY(handled.at(2).second.contains("confirm"));
         QCOMPARE(standin.service.requests().size(), 3);
-        const QList<StandinRequest> logout = standin.service.requests(QStringLiteral("applogout.php"));
+        const QList<StandinRequest> logout
+            = standin.service.requests(QStringLiteral("applogout.php"));
         QCOMPARE(logout.size(), 1);
         QCOMPARE(logout.first().body, QByteArray("first"));
     }

@@ -33,19 +33,22 @@ QMap<QString, QString> rowsOf(const QString &path, QString *schema = nullptr)
 {
     QMap<QString, QString> rows;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &s, nullptr);
         while (s && sqlite3_step(s) == SQLITE_ROW) {
-            rows.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))),
-                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1))));
+            rows.insert(
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))),
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1))));
         }
         sqlite3_finalize(s);
         if (schema) {
             sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'settings'", -1, &s,
                                nullptr);
             if (s && sqlite3_step(s) == SQLITE_ROW)
-                *schema = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+                *schema
+                    = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
             sqlite3_finalize(s);
         }
     }
@@ -55,9 +58,9 @@ QMap<QString, QString> rowsOf(const QString &path, QString *schema = nullptr)
 
 bool isGuid(const QString &s)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"),
+        QRegularExpression::CaseInsensitiveOption);
     return re.match(s).hasMatch();
 }
 
@@ -95,7 +98,9 @@ private slots:
     {
         const QString path = dir->filePath(QStringLiteral("tavrin.sqlite"));
 #ifdef Q_OS_UNIX
-        struct stat st {};
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0600));
 #endif
@@ -107,7 +112,8 @@ private slots:
                                            QStringLiteral("uid")}));
         QCOMPARE(rows.value(QStringLiteral("uid")), QStringLiteral("0"));
         QCOMPARE(rows.value(QStringLiteral("token")), QString());
-        QVERIFY2(isGuid(rows.value(QStringLiteral("guid"))), qPrintable(rows.value(QStringLiteral("guid"))));
+        QVERIFY2(isGuid(rows.value(QStringLiteral("guid"))),
+                 qPrintable(rows.value(QStringLiteral("guid"))));
     }
 
     void secondStartLeavesTheFileUntouched()
@@ -176,8 +182,9 @@ private slots:
             f.write(QByteArray(4096, 'x'));
         } else if (kind == u"locked") {
             QCOMPARE(sqlite3_open(path.toUtf8().constData(), &locker), SQLITE_OK);
-            QCOMPARE(sqlite3_exec(locker, "CREATE TABLE settings (ID INTEGER, key TEXT UNIQUE, "
-                                          "value TEXT, PRIMARY KEY(ID)); BEGIN EXCLUSIVE;",
+            QCOMPARE(sqlite3_exec(locker,
+                                  "CREATE TABLE settings (ID INTEGER, key TEXT UNIQUE, "
+                                  "value TEXT, PRIMARY KEY(ID)); BEGIN EXCLUSIVE;",
                                   nullptr, nullptr, nullptr),
                      SQLITE_OK);
         } else {
@@ -229,8 +236,8 @@ private slots:
         app->setSetting(key, QStringLiteral("first"));
         app->setSetting(key, value);
         QCOMPARE(app->getSetting(key), value);
-        const sqlExecResult r =
-            app->sqlExec(QStringLiteral("SELECT * FROM settings WHERE key = ?"), {key});
+        const sqlExecResult r
+            = app->sqlExec(QStringLiteral("SELECT * FROM settings WHERE key = ?"), {key});
         QVERIFY(r.result);
         QCOMPARE(r.result->size(), 1);
         QVERIFY(app->getSetting(QStringLiteral("guid")).size() == 36); // table intact
@@ -250,7 +257,8 @@ private slots:
         QTest::newRow("upper case") << QStringLiteral("SELECT * FROM settings") << true;
         QTest::newRow("lower case") << QStringLiteral("select * from settings") << true;
         QTest::newRow("leading blank") << QStringLiteral(" SELECT * FROM settings") << false;
-        QTest::newRow("not a query") << QStringLiteral("DELETE FROM settings WHERE key = 'x'") << false;
+        QTest::newRow("not a query")
+            << QStringLiteral("DELETE FROM settings WHERE key = 'x'") << false;
     }
     void queriesAreToldByTheirFirstWord()
     {
@@ -285,8 +293,8 @@ private slots:
         app->clearSettings();
         const auto rows = rowsOf(app->settingsFilePath());
         QCOMPARE(rows, (QMap<QString, QString>{{QStringLiteral("guid"), guid},
-                                                {QStringLiteral("uid"), QStringLiteral("0")},
-                                                {QStringLiteral("token"), QString()}}));
+                                               {QStringLiteral("uid"), QStringLiteral("0")},
+                                               {QStringLiteral("token"), QString()}}));
     }
 
     void emptyUidCountsAsSignedOut()
@@ -307,8 +315,9 @@ private slots:
         // The store is usable afterwards: no transaction is left open.
         app->setSetting(QStringLiteral("other"), QStringLiteral("x"));
         app->DB.close();
-        QCOMPARE(rowsOf(dir->filePath(QStringLiteral("tavrin.sqlite"))).value(QStringLiteral("other")),
-                 QStringLiteral("x"));
+        QCOMPARE(
+            rowsOf(dir->filePath(QStringLiteral("tavrin.sqlite"))).value(QStringLiteral("other")),
+            QStringLiteral("x"));
     }
 
     void identity()

@@ -1,8 +1,8 @@
 // The session of App: gate, automatic login by token, login and logout commands, activation.
 #include "session.h"
 
-#include "app/app.h"
 #include "account/loginwindow.h"
+#include "app/app.h"
 #include "app/extensions.h"
 #include "app/mainmenubar.h"
 #include "app/osversioninfo.h"
@@ -65,11 +65,10 @@ void resume(const QString &callbackName)
 
 void registerReplyHandlers()
 {
-    ReplyDispatch::registerHandler(QStringLiteral("autologin"),
-                                   [](const QByteArray &body, const MyHTTPSocket &socket) {
-                                       App::instance()->forceLoginCallback(
-                                           body, socket.currentView, socket.callback);
-                                   });
+    ReplyDispatch::registerHandler(
+        QStringLiteral("autologin"), [](const QByteArray &body, const MyHTTPSocket &socket) {
+            App::instance()->forceLoginCallback(body, socket.currentView, socket.callback);
+        });
 }
 
 } // namespace Session

@@ -12,8 +12,8 @@
 namespace {
 
 const QString kSettingsFileName = QStringLiteral("tavrin.sqlite");
-const QString kCreateTable = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS settings (ID INTEGER, key TEXT UNIQUE, value TEXT, PRIMARY KEY(ID));");
+const QString kCreateTable = QStringLiteral("CREATE TABLE IF NOT EXISTS settings (ID INTEGER, key "
+                                            "TEXT UNIQUE, value TEXT, PRIMARY KEY(ID));");
 
 } // namespace
 
@@ -26,8 +26,7 @@ App::App(int &argc, char **argv)
     setApplicationDisplayName(QStringLiteral("Quorvel Tavrin"));
     setApplicationVersion(getAppVersion());
     setOrganizationName(QStringLiteral("Quorvel"));
-    connect(this, &QGuiApplication::applicationStateChanged, this,
-            &App::onApplicationStateChanged);
+    connect(this, &QGuiApplication::applicationStateChanged, this, &App::onApplicationStateChanged);
 }
 
 App::~App()

@@ -98,7 +98,6 @@ public:
     bool IsConnected = false;
     QRecursiveMutex cs;
 
-
 private:
     void onApplicationStateChanged(Qt::ApplicationState state);
     bool createSettingsFile();

@@ -16,8 +16,8 @@ namespace {
 QString websitePage(App *app, const QString &page)
 {
     return ServiceConfig::baseUrl() + QStringLiteral("#loginfromapp?") + app->getToken()
-         + QStringLiteral("?Windows?") + App::getAppVersion() + u'?' + app->getUID() + u'?'
-         + app->getSetting(QStringLiteral("guid")) + u'?' + page;
+           + QStringLiteral("?Windows?") + App::getAppVersion() + u'?' + app->getUID() + u'?'
+           + app->getSetting(QStringLiteral("guid")) + u'?' + page;
 }
 
 bool searchBy(int segment)

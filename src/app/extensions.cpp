@@ -108,7 +108,7 @@ QString getGUID()
     bytes[8] = char((quint8(bytes[8]) & 0x3F) | 0x80); // RFC 4122 variant
     const QString hex = QString::fromLatin1(bytes.toHex());
     return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4)
-         + u'-' + hex.mid(20, 12);
+           + u'-' + hex.mid(20, 12);
 }
 
 } // namespace Extensions

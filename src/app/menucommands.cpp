@@ -29,7 +29,7 @@ std::function<void(const QString &)> &urlOpener()
 
 // The standard edit commands act on whichever text field has the focus, and do nothing
 // without one.
-template<typename LineEditOp, typename TextEditOp>
+template <typename LineEditOp, typename TextEditOp>
 MenuCommands::Handler editCommand(LineEditOp onLine, TextEditOp onText)
 {
     return [onLine, onText] {
@@ -86,31 +86,38 @@ void bindApplicationHandlers()
 {
     App *app = App::instance();
     MenuCommands::bind(QStringLiteral("UserLogin"), [app] { return app->_UserLogin_Action(0); });
-    MenuCommands::bind(QStringLiteral("UserRegister"), [app] { return app->_UserRegister_Action(0); });
+    MenuCommands::bind(QStringLiteral("UserRegister"),
+                       [app] { return app->_UserRegister_Action(0); });
     MenuCommands::bind(QStringLiteral("UserQuit"), [app] { return app->_UserQuit_Action(0); });
-    MenuCommands::bind(QStringLiteral("UserInformation"), [app] { return app->_UserInformation_Action(0); });
+    MenuCommands::bind(QStringLiteral("UserInformation"),
+                       [app] { return app->_UserInformation_Action(0); });
     MenuCommands::bind(QStringLiteral("UserLogout"), [app] { return app->_UserLogout_Action(0); });
-    MenuCommands::bind(QStringLiteral("ShortcutsInputFocus"), [app] { return app->_ShortcutsInputFocus_Action(); });
+    MenuCommands::bind(QStringLiteral("ShortcutsInputFocus"),
+                       [app] { return app->_ShortcutsInputFocus_Action(); });
     MenuCommands::bind(QStringLiteral("ShortcutsSearchByStation"),
-         [app] { return app->_ShortcutsSearchByStation_Action(); });
+                       [app] { return app->_ShortcutsSearchByStation_Action(); });
     MenuCommands::bind(QStringLiteral("ShortcutsSearchByRoute"),
-         [app] { return app->_ShortcutsSearchByRoute_Action(); });
-    MenuCommands::bind(QStringLiteral("HelpOpenWebsite"), [app] { return app->_HelpOpenWebsite_Action(); });
-    MenuCommands::bind(QStringLiteral("HelpContactAdmin"), [app] { return app->_HelpContactAdmin_Action(); });
+                       [app] { return app->_ShortcutsSearchByRoute_Action(); });
+    MenuCommands::bind(QStringLiteral("HelpOpenWebsite"),
+                       [app] { return app->_HelpOpenWebsite_Action(); });
+    MenuCommands::bind(QStringLiteral("HelpContactAdmin"),
+                       [app] { return app->_HelpContactAdmin_Action(); });
     MenuCommands::bind(QStringLiteral("HelpAbout"), [app] { return app->_HelpAbout_Action(); });
 
-    MenuCommands::bind(QStringLiteral("EditUndo"), editCommand([](QLineEdit *e) { e->undo(); },
-                                                 [](auto *e) { e->undo(); }));
-    MenuCommands::bind(QStringLiteral("EditCut"), editCommand([](QLineEdit *e) { e->cut(); },
-                                                [](auto *e) { e->cut(); }));
-    MenuCommands::bind(QStringLiteral("EditCopy"), editCommand([](QLineEdit *e) { e->copy(); },
-                                                 [](auto *e) { e->copy(); }));
-    MenuCommands::bind(QStringLiteral("EditPaste"), editCommand([](QLineEdit *e) { e->paste(); },
-                                                  [](auto *e) { e->paste(); }));
-    MenuCommands::bind(QStringLiteral("EditClear"), editCommand([](QLineEdit *e) { e->del(); },
-                                                  [](auto *e) { e->textCursor().removeSelectedText(); }));
-    MenuCommands::bind(QStringLiteral("EditSelectAll"), editCommand([](QLineEdit *e) { e->selectAll(); },
-                                                      [](auto *e) { e->selectAll(); }));
+    MenuCommands::bind(QStringLiteral("EditUndo"),
+                       editCommand([](QLineEdit *e) { e->undo(); }, [](auto *e) { e->undo(); }));
+    MenuCommands::bind(QStringLiteral("EditCut"),
+                       editCommand([](QLineEdit *e) { e->cut(); }, [](auto *e) { e->cut(); }));
+    MenuCommands::bind(QStringLiteral("EditCopy"),
+                       editCommand([](QLineEdit *e) { e->copy(); }, [](auto *e) { e->copy(); }));
+    MenuCommands::bind(QStringLiteral("EditPaste"),
+                       editCommand([](QLineEdit *e) { e->paste(); }, [](auto *e) { e->paste(); }));
+    MenuCommands::bind(QStringLiteral("EditClear"),
+                       editCommand([](QLineEdit *e) { e->del(); },
+                                   [](auto *e) { e->textCursor().removeSelectedText(); }));
+    MenuCommands::bind(
+        QStringLiteral("EditSelectAll"),
+        editCommand([](QLineEdit *e) { e->selectAll(); }, [](auto *e) { e->selectAll(); }));
 }
 
 } // namespace MenuCommands

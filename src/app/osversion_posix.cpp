@@ -12,7 +12,7 @@ std::uint32_t takeNumber(std::string_view &text)
 {
     std::uint32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc {})
+    if (error != std::errc{})
         value = 0;
     // Skip every digit even when the number was out of range, so the next field starts cleanly.
     auto rest = static_cast<std::size_t>(end - text.data());
@@ -39,7 +39,7 @@ RawOsVersion parseReleaseText(std::string_view release)
 
 RawOsVersion queryOsVersion()
 {
-    utsname names {};
+    utsname names{};
     if (uname(&names) != 0)
         return {};
     return parseReleaseText(names.release);

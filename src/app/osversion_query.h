@@ -19,7 +19,8 @@ struct RawOsVersion
 //
 // Windows: fills a zeroed OSVERSIONINFOEXA through GetVersionExA, looked up in Kernel32 at run
 // time. When the call fails the record stays zero-filled and all three numbers are 0.
-// Throws std::runtime_error naming "GetVersionExA" and "Kernel32" when the function cannot be found.
+// Throws std::runtime_error naming "GetVersionExA" and "Kernel32" when the function cannot be
+// found.
 //
 // Elsewhere: the kernel release of uname(), read by parseReleaseText. Never throws.
 RawOsVersion queryOsVersion();

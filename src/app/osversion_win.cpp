@@ -45,7 +45,7 @@ GetVersionExAFunction findGetVersionExA()
 
 RawOsVersion queryOsVersion()
 {
-    OSVERSIONINFOEXA info {};
+    OSVERSIONINFOEXA info{};
     info.dwOSVersionInfoSize = sizeof(info);
 
     // The result is deliberately not examined: on failure the zero-filled record gives 0.0 (0).

@@ -6,15 +6,13 @@ using namespace Qt::StringLiterals;
 
 OSVersionInfo::OSVersionInfo()
     : OSVersionInfo(queryOsVersion())
-{
-}
+{}
 
 OSVersionInfo::OSVersionInfo(const RawOsVersion &raw)
     : m_major(raw.major)
     , m_minor(raw.minor)
     , m_buildPhase(QString::number(raw.build))
-{
-}
+{}
 
 const OSVersionInfo &OSVersionInfo::sharedInstance()
 {
@@ -46,5 +44,5 @@ QString OSVersionInfo::VersionString()
 QString OSVersionInfo::versionString() const
 {
     return u"Windows "_s + QString::number(m_major) + u'.' + QString::number(m_minor) + u" ("_s
-        + m_buildPhase + u')';
+           + m_buildPhase + u')';
 }

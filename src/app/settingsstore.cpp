@@ -39,9 +39,9 @@ void App::setSetting(const QString &key, const QString &value)
     if (!sqlExec(QStringLiteral("SAVEPOINT set_setting")).status)
         return;
     const bool ok = sqlExec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key}).status
-                 && sqlExec(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"),
-                            {key, value})
-                        .status;
+                    && sqlExec(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"),
+                               {key, value})
+                           .status;
     if (!ok)
         sqlExec(QStringLiteral("ROLLBACK TO set_setting"));
     sqlExec(QStringLiteral("RELEASE set_setting"));

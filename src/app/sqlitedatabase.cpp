@@ -123,8 +123,9 @@ bool SqliteDatabase::exec(const QString &statement, const QStringList &values, Q
 bool SqliteDatabase::hasTable(const QString &name, bool *ok)
 {
     QList<Row> rows;
-    const bool ran = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                          {name}, &rows, nullptr);
+    const bool ran
+        = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"),
+               {name}, &rows, nullptr);
     if (ok)
         *ok = ran;
     return ran && !rows.isEmpty();

@@ -28,7 +28,7 @@ constexpr Qt::Edges kLeftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
 constexpr Qt::Edges kAll = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
 constexpr QSize kContentSize(1024, 768);
 
-template<typename W>
+template <typename W>
 W *named(W *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
@@ -87,8 +87,8 @@ void MainWindow::buildControls()
     m_searchRouteInput->setPlaceholderText(QStringLiteral("-AST/ASH/鞍山/53759"));
     layout->addWidget(m_searchRouteInput, QRect(20, 32, 193, 22), kLeftTop);
 
-    m_searchRouteSearchButton = named(new QPushButton(QStringLiteral("搜索"), content),
-                                      "SearchRouteSearchButton");
+    m_searchRouteSearchButton
+        = named(new QPushButton(QStringLiteral("搜索"), content), "SearchRouteSearchButton");
     m_searchRouteSearchButton->setAutoDefault(false);
     m_searchRouteSearchButton->setDefault(false);
     layout->addWidget(m_searchRouteSearchButton, QRect(225, 33, 80, 20), kLeftTop);
@@ -113,7 +113,8 @@ void MainWindow::buildControls()
     layout->addWidget(m_searchRouteRouteList, QRect(20, 149, 285, 599),
                       Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
 
-    m_routeDetailRouteName = centredLabel("RouteDetailRouteName", QStringLiteral("线路名"), content);
+    m_routeDetailRouteName
+        = centredLabel("RouteDetailRouteName", QStringLiteral("线路名"), content);
     QFont nameFont = m_routeDetailRouteName->font();
     nameFont.setPointSize(25);
     m_routeDetailRouteName->setFont(nameFont);
@@ -122,7 +123,8 @@ void MainWindow::buildControls()
     m_routeDetailPageNo = centredLabel("RouteDetailPageNo", QStringLiteral("· 0 ·"), content);
     layout->addWidget(m_routeDetailPageNo, QRect(344, 74, 660, 18), kLeftTopRight);
 
-    m_routeDetailDataDate = centredLabel("RouteDetailDataDate", QStringLiteral("2021-02-07"), content);
+    m_routeDetailDataDate
+        = centredLabel("RouteDetailDataDate", QStringLiteral("2021-02-07"), content);
     layout->addWidget(m_routeDetailDataDate, QRect(344, 102, 660, 16), kLeftTopRight);
 
     m_routeDetailStationList = named(new TavrinList(content), "RouteDetailStationList");
@@ -170,11 +172,11 @@ void MainWindow::Event_Open()
 {
     App::instance()->loginStatusInterfaceChange();
     // The station list's headings are set when it opens.
-    m_routeDetailStationList->setHeadings(
-        {QStringLiteral("限"), QStringLiteral("站名"), QStringLiteral("拼音码"),
-         QStringLiteral("电报码"), QStringLiteral("企业"), QStringLiteral("省"),
-         QStringLiteral("自首站"), QStringLiteral("自末站"), QStringLiteral("自选站"),
-         QStringLiteral("详")});
+    m_routeDetailStationList->setHeadings({QStringLiteral("限"), QStringLiteral("站名"),
+                                           QStringLiteral("拼音码"), QStringLiteral("电报码"),
+                                           QStringLiteral("企业"), QStringLiteral("省"),
+                                           QStringLiteral("自首站"), QStringLiteral("自末站"),
+                                           QStringLiteral("自选站"), QStringLiteral("详")});
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

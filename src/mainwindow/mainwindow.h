@@ -61,9 +61,15 @@ public:
     QAction *menuItem(const QString &name) const;
     QMenu *menu(const QString &name) const;
 #define TAVRIN_MENU_ITEM(Name)                                                                     \
-    QAction *Name() const { return menuItem(QStringLiteral(#Name)); }
+    QAction *Name() const                                                                          \
+    {                                                                                              \
+        return menuItem(QStringLiteral(#Name));                                                    \
+    }
 #define TAVRIN_MENU(Name)                                                                          \
-    QMenu *Name() const { return menu(QStringLiteral(#Name)); }
+    QMenu *Name() const                                                                            \
+    {                                                                                              \
+        return menu(QStringLiteral(#Name));                                                        \
+    }
     TAVRIN_MENU(HelpMenu)
     TAVRIN_MENU_ITEM(HelpAbout)
     TAVRIN_MENU_ITEM(UntitledSeparator0)

@@ -138,7 +138,9 @@ void MainWindow::advanceRouteListSelection()
     const int n = list->rowCount();
     const int sel = list->selectedRow();
     const bool sectioned = list->DataSource() && list->DataSource()->SectionCount() >= 2;
-    const auto isHeader = [list](int row) { return list->rowTag(row).toString() != QString(); };
+    const auto isHeader = [list](int row) {
+        return list->rowTag(row).toString() != QString();
+    };
 
     if (sel < 0) {
         if (n >= 2)

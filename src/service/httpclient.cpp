@@ -15,7 +15,8 @@ QNetworkRequest buildRequest(App *app, const QString &url)
     QByteArray cookie;
     {
         QMutexLocker lock(&app->cs);
-        cookie = CookieJar::headerValue(CookieJar::parse(app->getSetting(QStringLiteral("Cookie"))));
+        cookie
+            = CookieJar::headerValue(CookieJar::parse(app->getSetting(QStringLiteral("Cookie"))));
     }
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Cookie", cookie);

@@ -1,8 +1,8 @@
 #include "myhttpsocket.h"
 
 #include "app/app.h"
-#include "cookiejar.h"
 #include "app/extensions.h"
+#include "cookiejar.h"
 #include "networkaccess.h"
 #include "replydispatch.h"
 #include "replyenvelope.h"
@@ -19,7 +19,7 @@ namespace {
 bool isHttpStatusError(QNetworkReply::NetworkError e)
 {
     return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
-        || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+           || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
 } // namespace
@@ -28,8 +28,7 @@ MyHTTPSocket::MyHTTPSocket(const QString &actionName, QObject *view, const QStri
     : currentView(view)
     , actionName(actionName)
     , callback(callback)
-{
-}
+{}
 
 void MyHTTPSocket::send(const QByteArray &method, QNetworkRequest request, const QByteArray &body)
 {
@@ -61,8 +60,7 @@ void MyHTTPSocket::onFinished()
     if (m_tooLarge) {
         // An answer far larger than any the service gives cannot be a valid reply.
         showMalformedReply();
-    } else if (status.isValid()
-               && (error == QNetworkReply::NoError || isHttpStatusError(error))) {
+    } else if (status.isValid() && (error == QNetworkReply::NoError || isHttpStatusError(error))) {
         Event_ContentReceived(reply->url().toString(), status.toInt(), reply->readAll(),
                               reply->rawHeaderPairs());
     } else {
@@ -71,8 +69,7 @@ void MyHTTPSocket::onFinished()
     deleteLater();
 }
 
-void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus,
-                                         const QByteArray &body,
+void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, const QByteArray &body,
                                          const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     Q_UNUSED(url);

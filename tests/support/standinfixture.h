@@ -49,30 +49,30 @@ public:
         const QString randt = QStringLiteral("fixturetoken00000000");
         service.setFixedCaptcha(QStringLiteral("1234"));
         bool done = false;
-        ReplyDispatch::registerHandler(QStringLiteral("fixturelogin"),
-                                       [&](const QByteArray &body, const MyHTTPSocket &) {
-                                           done = true;
-                                           const auto e = ReplyEnvelope::decode(body);
-                                           if (!e || !e->accepted())
-                                               return;
-                                           app->setSetting(QStringLiteral("uid"),
-                                                           QString::number(ReplyValue::integer(
-                                                               e->data.value(QLatin1String("uid")))));
-                                           app->setSetting(QStringLiteral("token"),
-                                                           ReplyValue::text(e->data.value(QLatin1String("token"))));
-                                       });
+        ReplyDispatch::registerHandler(
+            QStringLiteral("fixturelogin"), [&](const QByteArray &body, const MyHTTPSocket &) {
+                done = true;
+                const auto e = ReplyEnvelope::decode(body);
+                if (!e || !e->accepted())
+                    return;
+                app->setSetting(QStringLiteral("uid"), QString::number(ReplyValue::integer(
+                                                           e->data.value(QLatin1String("uid")))));
+                app->setSetting(QStringLiteral("token"),
+                                ReplyValue::text(e->data.value(QLatin1String("token"))));
+            });
         app->httpGet(ServiceConfig::baseUrl() + QStringLiteral("captcha.php?t=") + randt,
                      QStringLiteral("fixturecaptcha"), nullptr, QString());
-        const QByteArray body = FormBody()
-                                    .add(QStringLiteral("username"), StandinService::demoUserName())
-                                    .add(QStringLiteral("password"), StandinService::demoPassword())
-                                    .add(QStringLiteral("captcha"), QStringLiteral("1234"))
-                                    .add(QStringLiteral("logintype"), QStringLiteral("Desktop"))
-                                    .add(QStringLiteral("system"), QStringLiteral("Windows 10.0 (19045)"))
-                                    .add(QStringLiteral("version"), App::getAppVersion())
-                                    .add(QStringLiteral("guid"), app->getSetting(QStringLiteral("guid")))
-                                    .add(QStringLiteral("randt"), randt)
-                                    .toByteArray();
+        const QByteArray body
+            = FormBody()
+                  .add(QStringLiteral("username"), StandinService::demoUserName())
+                  .add(QStringLiteral("password"), StandinService::demoPassword())
+                  .add(QStringLiteral("captcha"), QStringLiteral("1234"))
+                  .add(QStringLiteral("logintype"), QStringLiteral("Desktop"))
+                  .add(QStringLiteral("system"), QStringLiteral("Windows 10.0 (19045)"))
+                  .add(QStringLiteral("version"), App::getAppVersion())
+                  .add(QStringLiteral("guid"), app->getSetting(QStringLiteral("guid")))
+                  .add(QStringLiteral("randt"), randt)
+                  .toByteArray();
         app->httpPost(ServiceConfig::baseUrl() + QStringLiteral("loginto.php"),
                       QStringLiteral("fixturelogin"), nullptr, body, QString());
         const bool answered = QTest::qWaitFor([&] { return done; }, 10000);
