@@ -174,8 +174,8 @@ private slots:
         app->httpPost(base + QStringLiteral("applogout.php"), QStringLiteral("probe"), nullptr,
                       "a=1", QString());
         QVERIFY(QTest::qWaitFor([&] { return !boxes.boxes.isEmpty(); }, 10000));
-        QCOMPARE(boxes.take(), Boxes{kNetworkMessage});
         QCOMPARE(boxes.boxes.first().kind, MessageBoxContent::Kind::Plain);
+        QCOMPARE(boxes.take(), Boxes{kNetworkMessage});
         QTest::qWait(50);
         QCOMPARE(handled.size(), 0);
         if (kind == u"untrusted") // nothing reached the service in the clear

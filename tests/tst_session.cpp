@@ -90,7 +90,11 @@ private slots:
     void init()
     {
         standin.newSettings();
-        MainWindow::instance();
+        // The window's first activation raises the activation event on its own; it has to be
+        // over before a test counts requests.
+        MainWindow *window = MainWindow::instance();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
         QVERIFY(settled());
         standin.service.clearRequests();
         resumed.clear();
