@@ -47,6 +47,7 @@ public:
     {
         App *app = App::instance();
         const QString randt = QStringLiteral("fixturetoken00000000");
+        // With a fixed answer the service takes any captcha token; no picture is fetched.
         service.setFixedCaptcha(QStringLiteral("1234"));
         bool done = false;
         ReplyDispatch::registerHandler(
@@ -60,8 +61,6 @@ public:
                 app->setSetting(QStringLiteral("token"),
                                 ReplyValue::text(e->data.value(QLatin1String("token"))));
             });
-        app->httpGet(ServiceConfig::baseUrl() + QStringLiteral("captcha.php?t=") + randt,
-                     QStringLiteral("fixturecaptcha"), nullptr, QString());
         const QByteArray body
             = FormBody()
                   .add(QStringLiteral("username"), StandinService::demoUserName())
