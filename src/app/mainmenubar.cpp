@@ -83,10 +83,14 @@ MainMenuBar::MainMenuBar()
     for (const Menu &m : kMenus) {
         QMenu *menu = addTemplateMenu(QString::fromLatin1(m.name), QString::fromUtf16(m.caption));
         for (const Item &i : m.items) {
-            auto *action = new QAction(QString::fromUtf16(i.caption), menu);
+            const QString caption = QString::fromUtf16(i.caption);
+            auto *action = new QAction(menu);
             action->setObjectName(QString::fromLatin1(i.name));
-            if (action->text() == u"-")
+            // A caption "-" makes a separator; it is drawn as a line, without the caption.
+            if (caption == u"-")
                 action->setSeparator(true);
+            else
+                action->setText(caption);
             action->setShortcut(QKeySequence(QString::fromLatin1(i.shortcut)));
             // Quitting is the platform's own item where it has one.
             action->setMenuRole(action->objectName() == u"UserQuit" ? QAction::QuitRole
