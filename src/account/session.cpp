@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 
+#include <stdexcept>
+
 namespace {
 
 QHash<QString, std::function<void()>> &resumptions()
@@ -102,11 +104,19 @@ bool App::_UserLogout_Action(int)
 
 void App::loginByToken(QObject *view, const QString &callback)
 {
+    QString system;
+    try {
+        system = OSVersionInfo::VersionString();
+    } catch (const std::runtime_error &error) {
+        // Only a system without the version query gets here; nothing is sent then.
+        showError(QString::fromLocal8Bit(error.what()));
+        return;
+    }
     const QByteArray body = FormBody()
                                 .add(QStringLiteral("token"), getToken())
                                 .add(QStringLiteral("uid"), getUID())
                                 .add(QStringLiteral("logintype"), QStringLiteral("Windows"))
-                                .add(QStringLiteral("system"), OSVersionInfo::VersionString())
+                                .add(QStringLiteral("system"), system)
                                 .add(QStringLiteral("version"), getAppVersion())
                                 .add(QStringLiteral("guid"), getSetting(QStringLiteral("guid")))
                                 .toByteArray();
