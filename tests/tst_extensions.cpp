@@ -3,9 +3,13 @@
 #include "messagerecorder.h"
 #include "testmain.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 class TestExtensions : public QObject
 {
@@ -57,6 +61,37 @@ private slots:
         QCOMPARE(boxes.boxes.size(), 1);
         QCOMPARE(boxes.boxes.first().shownButtons(), QStringList{QStringLiteral("OK")});
         QCOMPARE(boxes.boxes.first().kind, MessageBoxContent::Kind::Dialog);
+    }
+
+    // The real dialog shows the service's text as plain text, links included.
+    void productionBoxShowsPlainText()
+    {
+        const auto recorder = Extensions::setMessagePresenter(nullptr);
+        QString format;
+        bool links = true;
+        // Closes the box once it is up; a timer so the modal loop never waits on a person.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                const auto *label
+                    = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+                if (label) {
+                    format = label->textFormat() == Qt::PlainText ? QStringLiteral("plain")
+                                                                  : QStringLiteral("rich");
+                    links = label->openExternalLinks();
+                }
+                box->done(0);
+            }
+        });
+        closer.start(10);
+        Extensions::MsgBox(QStringLiteral("错误"), QStringLiteral("<a href=\"https://x\">点此</a>"),
+                           QStringLiteral("OK"));
+        Extensions::setMessagePresenter(recorder);
+        QCOMPARE(format, QStringLiteral("plain"));
+        QVERIFY(!links);
     }
 
     void guidsAreVersion4AndUnique()

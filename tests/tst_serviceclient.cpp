@@ -142,6 +142,30 @@ private slots:
         QCOMPARE(boxes.take(), Boxes());
     }
 
+    // Qt reports a 400 as a protocol error, not as an HTTP status; it is still a reply.
+    void badRequestStatusReachesTheHandler()
+    {
+        MessageRecorder boxes;
+        app->httpGet(ServiceConfig::baseUrl() + QStringLiteral("captcha.php?t="),
+                     QStringLiteral("probe"), nullptr, QString());
+        QVERIFY(waitForReplies(1));
+        QCOMPARE(boxes.take(), Boxes());
+    }
+
+    void oversizedReplyReachesTheHandlerAsUnreadable()
+    {
+        MessageRecorder boxes;
+        const qint64 limit = ServiceConfig::maxReplyBytes();
+        ServiceConfig::setMaxReplyBytes(1024 * 1024);
+        standin.service.setFault(StandinService::Fault::HugeBody);
+        post(QStringLiteral("applogout.php"));
+        const bool replied = waitForReplies(1, 30000);
+        ServiceConfig::setMaxReplyBytes(limit);
+        QVERIFY(replied);
+        QCOMPARE(handled.first().second, QByteArray());
+        QCOMPARE(boxes.take(), Boxes());
+    }
+
     void transportFailuresShowTheNetworkMessageOnly_data()
     {
         QTest::addColumn<QString>("kind");

@@ -239,6 +239,17 @@ private slots:
         QCOMPARE(boxes.take(), Boxes());
     }
 
+    // A revalidation that comes back after logout must not bring the account data back.
+    void acceptedReplyAfterLogoutIsDropped()
+    {
+        const QByteArray reply = R"({"confirmed":true,"success":true,"data":{"username":"x"}})";
+        MessageRecorder boxes;
+        app->forceLoginCallback(reply, app, kPending);
+        QCOMPARE(app->getSetting(u"currentUserData"_s), QString());
+        QCOMPARE(resumed, QStringList());
+        QCOMPARE(boxes.take(), Boxes());
+    }
+
     void malformedRevalidationReplyChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("reply");

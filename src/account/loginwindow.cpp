@@ -259,9 +259,11 @@ void LoginWindow::loginCallback(const QByteArray &reply)
         loginFailed();
         m_captcha->clear();
     };
+    // The window's own steps come before any message box: a box runs an event loop in which
+    // another reply may close (and delete) this window.
     if (!decoded) {
-        showMalformedReply();
         tryAgain();
+        showMalformedReply();
         return;
     }
     if (!decoded->accepted) {

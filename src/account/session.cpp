@@ -144,6 +144,9 @@ void App::forceLoginCallback(const QByteArray &reply, QObject *view, const QStri
         return;
     }
     if (envelope->accepted()) {
+        // A revalidation that comes back after the user signed out revives nothing.
+        if (!loggedIn(this))
+            return;
         setSetting(QStringLiteral("currentUserData"), QString::fromUtf8(reply));
         loginStatusInterfaceChange();
         Session::resume(callback);

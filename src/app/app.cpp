@@ -48,8 +48,10 @@ QString App::getAppVersion()
 
 const QPixmap &App::tavrin()
 {
-    static const QPixmap picture(QStringLiteral(":/tavrin.png"));
-    return picture;
+    App *app = instance();
+    if (app->m_tavrin.isNull())
+        app->m_tavrin.load(QStringLiteral(":/tavrin.png"));
+    return app->m_tavrin;
 }
 
 QString App::documentsFolder() const

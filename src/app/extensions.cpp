@@ -1,5 +1,6 @@
 #include "extensions.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -21,6 +22,13 @@ void showModal(const MessageBoxContent &content)
     box.setIcon(QMessageBox::Information);
     box.setText(content.message);
     box.setInformativeText(content.explanation);
+    // The explanation often is the service's own text: it is shown as plain text, never as
+    // rich text with links.
+    if (auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        informative->setTextFormat(Qt::PlainText);
+        informative->setOpenExternalLinks(false);
+        informative->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     QPushButton *action = nullptr;
     if (!content.actionButton.isEmpty())
         action = box.addButton(content.actionButton, QMessageBox::AcceptRole);

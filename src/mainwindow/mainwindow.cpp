@@ -188,10 +188,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
 // Closes every other open window first, newest first.
 void MainWindow::Event_CancelClose()
 {
-    const QWindowList windows = QGuiApplication::topLevelWindows();
+    // Guarded: closing one window may destroy another.
+    QList<QPointer<QWindow>> windows;
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        windows.append(w);
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
         QWindow *w = windows.at(i);
-        if (w != windowHandle() && w->isVisible())
+        if (w && w != windowHandle() && w->isVisible())
             w->close();
     }
 }

@@ -39,7 +39,10 @@ std::optional<QList<QJsonObject>> resultRows(const QJsonObject &data)
 
 bool isAdvanceKey(const QKeyEvent *event)
 {
-    return event->key() == Qt::Key_Space || event->key() == Qt::Key_T;
+    // Shift is allowed ("T"); with Ctrl, Alt or Meta the key is a shortcut, not an advance key.
+    const Qt::KeyboardModifiers shortcut = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    return (event->key() == Qt::Key_Space || event->key() == Qt::Key_T)
+           && !(event->modifiers() & shortcut);
 }
 
 } // namespace

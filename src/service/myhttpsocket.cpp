@@ -5,7 +5,6 @@
 #include "cookiejar.h"
 #include "networkaccess.h"
 #include "replydispatch.h"
-#include "replyenvelope.h"
 #include "serviceconfig.h"
 
 #include <QMutexLocker>
@@ -15,10 +14,12 @@
 namespace {
 
 // An HTTP error status (4xx, 5xx) still brings a reply for the handler; everything else that
-// Qt reports as an error ended the transfer before a complete reply arrived.
+// Qt reports as an error ended the transfer before a complete reply arrived. Qt reports 400 and
+// 418 as an invalid protocol operation.
 bool isHttpStatusError(QNetworkReply::NetworkError e)
 {
     return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+           || e == QNetworkReply::ProtocolInvalidOperationError
            || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
@@ -58,8 +59,9 @@ void MyHTTPSocket::onFinished()
     const QNetworkReply::NetworkError error = reply->error();
 
     if (m_tooLarge) {
-        // An answer far larger than any the service gives cannot be a valid reply.
-        showMalformedReply();
+        // An answer far larger than any the service gives cannot be a valid reply: its handler
+        // gets no body and reports it as unreadable, as for any other malformed reply.
+        ReplyDispatch::dispatch(actionName, QByteArray(), *this);
     } else if (status.isValid() && (error == QNetworkReply::NoError || isHttpStatusError(error))) {
         Event_ContentReceived(reply->url().toString(), status.toInt(), reply->readAll(),
                               reply->rawHeaderPairs());

@@ -9,6 +9,7 @@ struct Config
     QString baseUrl = QStringLiteral(TAVRIN_SERVICE_BASE_URL);
     QList<QSslCertificate> extraCa;
     int timeoutMs = 60 * 1000;
+    qint64 maxReplyBytes = 64ll * 1024 * 1024;
 };
 
 Config &config()
@@ -76,7 +77,12 @@ void setTransferTimeoutMs(int ms)
 
 qint64 maxReplyBytes()
 {
-    return 64ll * 1024 * 1024;
+    return config().maxReplyBytes;
+}
+
+void setMaxReplyBytes(qint64 bytes)
+{
+    config().maxReplyBytes = bytes;
 }
 
 } // namespace ServiceConfig

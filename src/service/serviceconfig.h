@@ -26,7 +26,8 @@ QList<QSslCertificate> extraCaCertificates();
 int transferTimeoutMs();
 void setTransferTimeoutMs(int ms);
 
-// Replies larger than this are not read to the end and count as malformed.
+// Replies larger than this (64 MiB) are not read to the end and count as malformed.
 qint64 maxReplyBytes();
+void setMaxReplyBytes(qint64 bytes);
 
 } // namespace ServiceConfig
