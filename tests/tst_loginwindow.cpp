@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -273,6 +274,8 @@ private slots:
         const Qt::WindowFlags boxes = Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint;
         QCOMPARE(w->windowFlags() & boxes, boxes);
         QCOMPARE(field(w, u"LoginPassword"_s)->echoMode(), QLineEdit::Password);
+        for (const QString &name : {u"LoginUsername"_s, u"LoginPassword"_s, u"LoginCaptcha"_s})
+            QCOMPARE(field(w, name)->maxLength(), std::numeric_limits<int>::max());
         QVERIFY(button(w, u"LoginButton"_s)->isDefault());
 
         // The wheel lies on the picture while a captcha loads.

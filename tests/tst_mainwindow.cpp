@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -269,7 +270,7 @@ private slots:
         MainWindow *w = MainWindow::instance();
         QCOMPARE(w->SearchRouteInput()->text(), QString());
         QCOMPARE(w->SearchRouteInput()->placeholderText(), u"-AST/ASH/鞍山/53759"_s);
-        QCOMPARE(w->SearchRouteInput()->maxLength(), 32767); // no limit of its own
+        QCOMPARE(w->SearchRouteInput()->maxLength(), std::numeric_limits<int>::max());
 
         QCOMPARE(w->SearchRouteSearchButton()->text(), u"搜索"_s);
         QVERIFY(!w->SearchRouteSearchButton()->isDefault());

@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -125,6 +126,7 @@ QLineEdit *LoginWindow::addField(const QString &name, const QString &hint, const
     auto *field = new QLineEdit(this);
     field->setObjectName(name);
     field->setPlaceholderText(hint);
+    field->setMaxLength(std::numeric_limits<int>::max()); // no length limit
     field->setGeometry(geometry);
     return field;
 }

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <limits>
+
 namespace {
 
 QPointer<MainWindow> &theWindow()
@@ -84,6 +86,7 @@ void MainWindow::buildControls()
     auto *layout = new AnchorLayout(content, kContentSize);
 
     m_searchRouteInput = named(new QLineEdit(content), "SearchRouteInput");
+    m_searchRouteInput->setMaxLength(std::numeric_limits<int>::max()); // no length limit
     m_searchRouteInput->setPlaceholderText(QStringLiteral("-AST/ASH/鞍山/53759"));
     layout->addWidget(m_searchRouteInput, QRect(20, 32, 193, 22), kLeftTop);
 
