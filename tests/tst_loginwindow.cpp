@@ -6,7 +6,7 @@
 #include "messagerecorder.h"
 #include "service/myhttpsocket.h"
 #include "service/serviceconfig.h"
-#include "standinservice.h"
+#include "standinfixture.h"
 #include "testmain.h"
 
 #include <QBuffer>
@@ -87,9 +87,9 @@ class TestLoginWindow : public QObject
     Q_OBJECT
 
 private:
-    StandinService m_service;
+    StandinFixture m_standin;
+    StandinService &m_service = m_standin.service;
     MessageRecorder m_boxes;
-    std::unique_ptr<QTemporaryDir> m_documents;
 
     QString setting(const QString &key) { return App::instance()->getSetting(key); }
 
@@ -127,23 +127,15 @@ private:
 private slots:
     void initTestCase()
     {
-        QString error;
-        QVERIFY2(m_service.start(0, &error), qPrintable(error));
-        ServiceConfig::setBaseUrl(m_service.baseUrl().toString());
-        ServiceConfig::addCaCertificates(m_service.caCertificates());
+        QVERIFY(m_standin.start());
         LoginWindow::registerReplyHandlers();
     }
 
     void init()
     {
-        m_documents = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_documents->isValid());
-        App::instance()->setDocumentsFolder(m_documents->path());
-        App::instance()->Event_Open();
+        m_standin.newSettings();
         QVERIFY(App::instance()->IsConnected);
-        m_service.resetSwitches();
         m_service.setFixedCaptcha(kFixedCaptcha);
-        m_service.clearRequests();
         m_boxes.onShow = nullptr;
         m_boxes.take();
     }
