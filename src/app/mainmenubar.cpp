@@ -56,17 +56,23 @@ const Menu kMenus[] = {
       {"HelpAbout", u"关于", "Ctrl+Alt+A"}}},
 };
 
-// Copies one item into a menu: same name, caption, shortcut, role and separator kind.
-void addItemCopy(QMenu *menu, const QAction *item)
+// Adds one item to a menu. The template's items and their copies are all made here, so a copy
+// cannot differ from its original in anything but its menu.
+void addItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut,
+             QAction::MenuRole role)
 {
-    auto *copy = new QAction(item->text(), menu);
-    copy->setObjectName(item->objectName());
-    copy->setSeparator(item->isSeparator());
-    copy->setShortcut(item->shortcut());
-    copy->setMenuRole(item->menuRole());
-    menu->addAction(copy);
-    if (!copy->isSeparator())
-        MenuCommands::connectAction(copy);
+    auto *action = new QAction(menu);
+    action->setObjectName(name);
+    // A caption "-" makes a separator; it is drawn as a line, without the caption.
+    if (caption == u"-")
+        action->setSeparator(true);
+    else
+        action->setText(caption);
+    action->setShortcut(shortcut);
+    action->setMenuRole(role);
+    menu->addAction(action);
+    if (!action->isSeparator())
+        MenuCommands::connectAction(action);
 }
 
 } // namespace
@@ -83,21 +89,11 @@ MainMenuBar::MainMenuBar()
     for (const Menu &m : kMenus) {
         QMenu *menu = addTemplateMenu(QString::fromLatin1(m.name), QString::fromUtf16(m.caption));
         for (const Item &i : m.items) {
-            const QString caption = QString::fromUtf16(i.caption);
-            auto *action = new QAction(menu);
-            action->setObjectName(QString::fromLatin1(i.name));
-            // A caption "-" makes a separator; it is drawn as a line, without the caption.
-            if (caption == u"-")
-                action->setSeparator(true);
-            else
-                action->setText(caption);
-            action->setShortcut(QKeySequence(QString::fromLatin1(i.shortcut)));
+            const QString name = QString::fromLatin1(i.name);
             // Quitting is the platform's own item where it has one.
-            action->setMenuRole(action->objectName() == u"UserQuit" ? QAction::QuitRole
-                                                                    : QAction::NoRole);
-            menu->addAction(action);
-            if (!action->isSeparator())
-                MenuCommands::connectAction(action);
+            addItem(menu, name, QString::fromUtf16(i.caption),
+                    QKeySequence(QString::fromLatin1(i.shortcut)),
+                    name == u"UserQuit" ? QAction::QuitRole : QAction::NoRole);
         }
     }
 }
@@ -114,7 +110,9 @@ QMenu *MainMenuBar::copyMenu(const QMenu *source, QWidget *parent)
 {
     auto *menu = new QMenu(source->title(), parent);
     menu->setObjectName(source->objectName());
-    for (const QAction *item : source->actions())
-        addItemCopy(menu, item);
+    for (const QAction *item : source->actions()) {
+        addItem(menu, item->objectName(), item->isSeparator() ? QStringLiteral("-") : item->text(),
+                item->shortcut(), item->menuRole());
+    }
     return menu;
 }
