@@ -160,6 +160,11 @@ private slots:
         QTest::newRow("numeric text")
             << QByteArray(R"(["1234567890123"])") << QStringLiteral("1234567890123")
             << qint64(1234567890123) << true;
+        QTest::newRow("beyond double precision")
+            << QByteArray("[9007199254740993]") << QStringLiteral("9007199254740993")
+            << qint64(9007199254740993) << true;
+        QTest::newRow("fraction") << QByteArray("[7.5]") << QStringLiteral("7.5") << qint64(0)
+                                  << false;
         QTest::newRow("null") << QByteArray("[null]") << QString() << qint64(0) << true;
         QTest::newRow("missing") << QByteArray("[]") << QString() << qint64(0) << true;
         QTest::newRow("words") << QByteArray(R"(["abc"])") << QStringLiteral("abc") << qint64(0)

@@ -19,7 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -35,23 +34,6 @@ constexpr int kMaxCaptchaSide = 1024;
 
 // The shared window; cleared as soon as it closes, so the next use makes a new one.
 QPointer<LoginWindow> s_window;
-
-// An integer sent as a JSON number or as decimal text; anything else is not one.
-std::optional<qint64> integerValue(const QJsonValue &value)
-{
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 number = value.toString().toLongLong(&ok);
-        return ok ? std::optional<qint64>(number) : std::nullopt;
-    }
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        // QJsonValue keeps integers exactly; toDouble is only used to reject fractions.
-        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.2e18)
-            return value.toInteger();
-    }
-    return std::nullopt;
-}
 
 // The picture in a captcha reply, or a null image when the bytes are no (small) picture.
 QImage decodePicture(const QByteArray &bytes)
@@ -218,7 +200,7 @@ std::optional<LoginWindow::LoginReply> LoginWindow::decodeLoginReply(const QByte
         decoded.confirmString = envelope->confirmString;
         return decoded;
     }
-    const std::optional<qint64> uid = integerValue(envelope->data.value(u"uid"));
+    const std::optional<qint64> uid = ReplyValue::requiredInteger(envelope->data.value(u"uid"));
     const QJsonValue token = envelope->data.value(u"token");
     if (!uid || !token.isString())
         return std::nullopt;

@@ -63,10 +63,9 @@ QString text(const QJsonValue &v)
     if (v.isString())
         return v.toString();
     if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::floor(d) == d && std::abs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
+        bool whole = false;
+        const qint64 number = integer(v, &whole);
+        return whole ? QString::number(number) : QString::number(v.toDouble(), 'g', 15);
     }
     if (v.isBool())
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -78,9 +77,10 @@ qint64 integer(const QJsonValue &v, bool *ok)
     bool good = true;
     qint64 result = 0;
     if (v.isDouble()) {
+        // QJsonValue keeps integers exactly; the double only tells a fraction apart.
         const double d = v.toDouble();
-        good = std::isfinite(d) && std::abs(d) < 9.2e18;
-        result = good ? qint64(d) : 0;
+        good = std::isfinite(d) && std::trunc(d) == d && std::abs(d) < 9.2e18;
+        result = good ? v.toInteger() : 0;
     } else if (v.isString()) {
         result = v.toString().trimmed().toLongLong(&good);
         if (!good)
@@ -91,6 +91,15 @@ qint64 integer(const QJsonValue &v, bool *ok)
     if (ok)
         *ok = good;
     return result;
+}
+
+std::optional<qint64> requiredInteger(const QJsonValue &v)
+{
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = integer(v, &ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 } // namespace ReplyValue

@@ -30,7 +30,10 @@ struct ReplyEnvelope
 // a number sent as numeric text is read as that number.
 namespace ReplyValue {
 QString text(const QJsonValue &v);
+// ok is false for a value that is not a whole number (a fraction, a word, an object).
 qint64 integer(const QJsonValue &v, bool *ok = nullptr);
+// A value that must be there: a whole number, sent as a JSON number or as decimal text.
+std::optional<qint64> requiredInteger(const QJsonValue &v);
 } // namespace ReplyValue
 
 // The one message for a reply that cannot be understood.
