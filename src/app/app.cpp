@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "appidentity.h"
 #include "extensions.h"
 #include "service/myhttpsocket.h"
 #include "service/networkaccess.h"
@@ -34,6 +35,7 @@ App::~App()
     // Requests still in flight end here, while the application object is whole.
     qDeleteAll(findChildren<MyHTTPSocket *>(Qt::FindDirectChildrenOnly));
     NetworkAccess::release();
+    AppIdentity::release();
 }
 
 App *App::instance()
@@ -43,15 +45,12 @@ App *App::instance()
 
 QString App::getAppVersion()
 {
-    return QStringLiteral("1.1.0.6");
+    return AppIdentity::version();
 }
 
 const QPixmap &App::tavrin()
 {
-    App *app = instance();
-    if (app->m_tavrin.isNull())
-        app->m_tavrin.load(QStringLiteral(":/tavrin.png"));
-    return app->m_tavrin;
+    return AppIdentity::picture();
 }
 
 QString App::documentsFolder() const

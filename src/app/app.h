@@ -103,5 +103,4 @@ private:
     bool createSettingsFile();
 
     QString m_documentsFolder;
-    QPixmap m_tavrin; // loaded on first use, released with the application
 };
