@@ -42,3 +42,14 @@ function(tavrin_add_test name)
             -P ${PROJECT_SOURCE_DIR}/cmake/RunTest.cmake)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
+
+# tavrin_layer(target deps...): one library of the client's layer stack. Sources include each
+# other as "folder/file.h" from src/; the build settings every layer shares are public.
+function(tavrin_layer target)
+    tavrin_strict(${target})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARGN})
+    target_compile_definitions(${target} PUBLIC
+        TAVRIN_SERVICE_BASE_URL="${TAVRIN_SERVICE_BASE_URL}"
+        TAVRIN_VERSION="${PROJECT_VERSION}")
+endfunction()

@@ -1,25 +1,23 @@
-// Service replies: the envelope, the login reply and the search result rows.
-#include "account/loginwindow.h"
+// Service replies: the envelope, the two login replies and the search result rows.
 #include "mainwindow/searchroutelistdata.h"
-#include "service/replyenvelope.h"
-
-#include <QJsonArray>
+#include "service/loginreply.h"
+#include "service/routesearchreply.h"
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
-    LoginWindow::decodeLoginReply(body);
-    const auto envelope = ReplyEnvelope::decode(body);
-    if (!envelope || !envelope->accepted())
+    decodeLoginReply(body);
+    decodeAutoLoginReply(body);
+    const auto reply = decodeRouteSearchReply(body);
+    if (!reply || !reply->accepted)
         return 0;
-    const QJsonValue rows = envelope->data.value(QLatin1String("data"));
     for (qint64 kind : {0, 1}) {
         SearchRouteListData model;
         model.init(kind);
-        for (const QJsonValue &row : rows.toArray())
-            model.addRow(row.toObject());
+        for (const QJsonObject &row : reply->rows)
+            model.addRow(row);
         for (qint64 s = -1; s <= model.SectionCount(); ++s) {
             model.SectionTitle(s);
             for (qint64 r = -1; r <= model.RowCount(s); ++r) {

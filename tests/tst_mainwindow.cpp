@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/mainmenubar.h"
 #include "app/menucommands.h"
+#include "app/startup.h"
 #include "controls/datepicker.h"
 #include "controls/listdatasource.h"
 #include "controls/segmentedbutton.h"
@@ -175,7 +176,7 @@ private:
 private slots:
     void initTestCase()
     {
-        MenuCommands::bindApplicationHandlers();
+        Startup::bindApplicationCommands();
         // No test may reach a real browser.
         MenuCommands::setUrlOpener([this](const QString &url) { m_openedUrls << url; });
         // The suite opens and closes main windows of its own; the application stays.
@@ -197,7 +198,7 @@ private slots:
 
     void cleanup()
     {
-        MenuCommands::bindApplicationHandlers();
+        Startup::bindApplicationCommands();
         QApplication::setPalette(m_palette);
         // Every test starts from a new window.
         for (QWidget *top : QApplication::topLevelWidgets()) {

@@ -124,6 +124,7 @@ private slots:
     {
         Startup::registerSubsystems();
         QVERIFY(standin.start());
+        standin.newSettings(); // the window reads the session as it opens
         w = MainWindow::instance();
     }
 

@@ -1,11 +1,14 @@
-// The random tokens of App and the captcha request of the login window.
-#include "app/app.h"
+#include "captcha.h"
 
+#include "service/actionnames.h"
+#include "service/httpclient.h"
 #include "service/serviceconfig.h"
 
 #include <QRandomGenerator>
 
-QString App::randStr(qint64 length, bool digits, bool lowercase, bool uppercase, bool symbols)
+namespace Captcha {
+
+QString randStr(qint64 length, bool digits, bool lowercase, bool uppercase, bool symbols)
 {
     QString pool;
     if (digits)
@@ -27,9 +30,12 @@ QString App::randStr(qint64 length, bool digits, bool lowercase, bool uppercase,
     return result;
 }
 
-QString App::requestCaptcha(const QString &actionName, QObject *view)
+QString request(const QString &actionName, QObject *view)
 {
     const QString token = randStr(20, true, true, true, false);
-    httpGet(ServiceConfig::baseUrl() + u"captcha.php?t=" + token, actionName, view, QString());
+    HttpClient::get(ServiceConfig::baseUrl() + u"captcha.php?t=" + token, actionName, view,
+                    ActionNames::NoContinuation);
     return token;
 }
+
+} // namespace Captcha

@@ -1,10 +1,17 @@
 #include "loginwindow.h"
 
-#include "app/app.h"
+#include "captcha.h"
+#include "session.h"
+
+#include "app/appidentity.h"
 #include "app/extensions.h"
 #include "app/osversioninfo.h"
+#include "app/settingsstore.h"
 #include "controls/tavrinimage.h"
+#include "service/actionnames.h"
 #include "service/formbody.h"
+#include "service/httpclient.h"
+#include "service/loginreply.h"
 #include "service/myhttpsocket.h"
 #include "service/replydispatch.h"
 #include "service/replyenvelope.h"
@@ -151,10 +158,10 @@ LoginWindow *LoginWindow::showModalWithin(QWidget *parent)
 
 void LoginWindow::registerReplyHandlers()
 {
-    ReplyDispatch::registerHandler(u"login"_s, [](const QByteArray &body, const MyHTTPSocket &) {
-        instance()->loginCallback(body);
-    });
-    ReplyDispatch::registerHandler(u"loginCaptcha"_s,
+    ReplyDispatch::registerHandler(
+        ActionNames::Login,
+        [](const QByteArray &body, const MyHTTPSocket &) { instance()->loginCallback(body); });
+    ReplyDispatch::registerHandler(ActionNames::LoginCaptcha,
                                    [](const QByteArray &body, const MyHTTPSocket &) {
                                        instance()->initLoginCapt(decodePicture(body));
                                    });
@@ -176,7 +183,7 @@ void LoginWindow::loginNewCaptcha()
     // The picture on screen, if any, stays visible under the wheel until the new one arrives.
     m_captchaWheel->show();
     m_captcha->setPlaceholderText(kCaptchaLoadingHint);
-    m_randt = App::instance()->requestCaptcha(u"loginCaptcha"_s, this);
+    m_randt = Captcha::request(ActionNames::LoginCaptcha, this);
 }
 
 void LoginWindow::initLoginCapt(const QImage &picture)
@@ -189,26 +196,6 @@ void LoginWindow::initLoginCapt(const QImage &picture)
 
 // --- login ----------------------------------------------------------------------------------
 
-std::optional<LoginWindow::LoginReply> LoginWindow::decodeLoginReply(const QByteArray &reply)
-{
-    const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(reply);
-    if (!envelope)
-        return std::nullopt;
-    LoginReply decoded;
-    decoded.accepted = envelope->accepted();
-    if (!decoded.accepted) {
-        decoded.confirmString = envelope->confirmString;
-        return decoded;
-    }
-    const std::optional<qint64> uid = ReplyValue::requiredInteger(envelope->data.value(u"uid"));
-    const QJsonValue token = envelope->data.value(u"token");
-    if (!uid || !token.isString())
-        return std::nullopt;
-    decoded.uid = *uid;
-    decoded.token = token.toString();
-    return decoded;
-}
-
 void LoginWindow::LoginButton_Action()
 {
     QString system;
@@ -219,18 +206,18 @@ void LoginWindow::LoginButton_Action()
         return;
     }
     m_loginButton->setEnabled(false);
-    App *app = App::instance();
     const QByteArray body = FormBody()
                                 .add(u"username"_s, m_username->text())
                                 .add(u"password"_s, m_password->text())
                                 .add(u"captcha"_s, m_captcha->text())
                                 .add(u"logintype"_s, u"Desktop"_s)
                                 .add(u"system"_s, system)
-                                .add(u"version"_s, App::getAppVersion())
-                                .add(u"guid"_s, app->getSetting(u"guid"_s))
+                                .add(u"version"_s, AppIdentity::version())
+                                .add(u"guid"_s, SettingsStore::instance().getSetting(u"guid"_s))
                                 .add(u"randt"_s, m_randt)
                                 .toByteArray();
-    app->httpPost(ServiceConfig::baseUrl() + u"loginto.php"_s, u"login"_s, this, body, QString());
+    HttpClient::post(ServiceConfig::baseUrl() + u"loginto.php"_s, ActionNames::Login, this, body,
+                     ActionNames::NoContinuation);
 }
 
 void LoginWindow::loginCallback(const QByteArray &reply)
@@ -256,17 +243,17 @@ void LoginWindow::loginCallback(const QByteArray &reply)
         return;
     }
 
-    App *app = App::instance();
-    app->setSetting(u"uid"_s, QString::number(decoded->uid));
-    app->setSetting(u"token"_s, decoded->token);
-    app->setSetting(u"currentUserData"_s, QString::fromUtf8(reply));
-    app->loginStatusInterfaceChange();
+    SettingsStore &store = SettingsStore::instance();
+    store.setSetting(u"uid"_s, QString::number(decoded->uid));
+    store.setSetting(u"token"_s, decoded->token);
+    store.setSetting(u"currentUserData"_s, QString::fromUtf8(reply));
+    Session::refreshMenus();
     accept();
 }
 
 void LoginWindow::loginFailed()
 {
-    App::instance()->loginStatusInterfaceChange();
+    Session::refreshMenus();
     loginNewCaptcha();
 }
 
@@ -274,7 +261,7 @@ void LoginWindow::loginFailed()
 
 void LoginWindow::Event_Open()
 {
-    App::instance()->loginStatusInterfaceChange();
+    Session::refreshMenus();
     loginNewCaptcha();
 }
 

@@ -4,8 +4,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <optional>
-
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -26,18 +24,6 @@ class LoginWindow : public QDialog
     Q_PROPERTY(QString randt READ randt)
 
 public:
-    // A login reply, decoded without touching any widget.
-    struct LoginReply
-    {
-        bool accepted = false;
-        QString confirmString; // the service's message when refused
-        qint64 uid = 0;        // when accepted
-        QString token;         // when accepted
-    };
-    // Nothing when the reply is malformed: not an envelope, or accepted without an integer
-    // "uid" (a JSON number or numeric text) and a text "token" in its "data".
-    static std::optional<LoginReply> decodeLoginReply(const QByteArray &reply);
-
     // The open login window, or a new one that shows itself (non-modal).
     static LoginWindow *instance();
     // The open login window, without creating one.

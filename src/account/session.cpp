@@ -1,22 +1,19 @@
-// The session of App: gate, automatic login by token, login and logout commands, activation.
 #include "session.h"
 
-#include "account/loginwindow.h"
-#include "app/app.h"
+#include "app/appidentity.h"
 #include "app/extensions.h"
-#include "app/mainmenubar.h"
 #include "app/osversioninfo.h"
-#include "mainwindow/mainwindow.h"
+#include "app/settingsstore.h"
+#include "service/actionnames.h"
 #include "service/formbody.h"
+#include "service/httpclient.h"
+#include "service/loginreply.h"
 #include "service/myhttpsocket.h"
 #include "service/replydispatch.h"
 #include "service/replyenvelope.h"
 #include "service/serviceconfig.h"
 
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLineEdit>
 
 #include <stdexcept>
 
@@ -28,23 +25,20 @@ QHash<QString, std::function<void()>> &resumptions()
     return table;
 }
 
-bool loggedIn(App *app)
+std::function<void()> &menuRefresher()
 {
-    return app->getUID() != u"0";
+    static std::function<void()> refresh;
+    return refresh;
+}
+
+SettingsStore &store()
+{
+    return SettingsStore::instance();
 }
 
 void showError(const QString &text)
 {
     Extensions::MsgBox(QStringLiteral("错误"), text, QStringLiteral("OK"));
-}
-
-// An unconfirmed revalidation means "session ended" or "ignore" by its "success" flag alone;
-// without the flag the reply cannot be told apart and must not end the session.
-bool hasSuccessFlag(const QByteArray &reply)
-{
-    const QJsonValue success
-        = QJsonDocument::fromJson(reply).object().value(QLatin1String("success"));
-    return !success.isUndefined() && !success.isNull();
 }
 
 } // namespace
@@ -58,51 +52,40 @@ void registerResumption(const QString &callbackName, std::function<void()> actio
 
 void resume(const QString &callbackName)
 {
-    if (callbackName.isEmpty())
+    if (ActionNames::doesNothing(callbackName))
         return;
     const std::function<void()> action = resumptions().value(callbackName);
     if (action)
         action();
+    else
+        reportUnknownName("Session::resume", callbackName);
 }
 
 void registerReplyHandlers()
 {
     ReplyDispatch::registerHandler(
-        QStringLiteral("autologin"), [](const QByteArray &body, const MyHTTPSocket &socket) {
-            App::instance()->forceLoginCallback(body, socket.currentView, socket.callback);
+        ActionNames::AutoLogin, [](const QByteArray &body, const MyHTTPSocket &socket) {
+            forceLoginCallback(body, socket.currentView, socket.callback);
         });
 }
 
-} // namespace Session
-
-bool App::_UserLogin_Action(int)
+void setMenuRefresher(std::function<void()> refresh)
 {
-    if (loggedIn(this)) {
-        Extensions::MsgBox(QStringLiteral("提示"), QStringLiteral("您已登录，无需重复登录。"),
-                           QStringLiteral("OK"));
-        return true;
-    }
-    LoginWindow::showModalWithin(MainWindow::instance());
-    return true;
+    menuRefresher() = std::move(refresh);
 }
 
-bool App::_UserLogout_Action(int)
+void refreshMenus()
 {
-    // The request is built, with the current token and cookies, before anything is cleared.
-    const QByteArray body = FormBody()
-                                .add(QStringLiteral("token"), getToken())
-                                .add(QStringLiteral("guid"), getSetting(QStringLiteral("guid")))
-                                .add(QStringLiteral("uid"), getUID())
-                                .toByteArray();
-    httpPost(ServiceConfig::baseUrl() + QStringLiteral("applogout.php"), QStringLiteral("logout"),
-             this, body, QString());
-    clearSettings();
-    loginStatusInterfaceChange();
-    Extensions::MsgBox(QStringLiteral("提示"), QStringLiteral("登出成功！"), QStringLiteral("OK"));
-    return true;
+    if (menuRefresher())
+        menuRefresher()();
 }
 
-void App::loginByToken(QObject *view, const QString &callback)
+bool signedIn()
+{
+    return store().signedIn();
+}
+
+void loginByToken(QObject *view, const QString &callback)
 {
     QString system;
     try {
@@ -112,21 +95,22 @@ void App::loginByToken(QObject *view, const QString &callback)
         showError(QString::fromLocal8Bit(error.what()));
         return;
     }
-    const QByteArray body = FormBody()
-                                .add(QStringLiteral("token"), getToken())
-                                .add(QStringLiteral("uid"), getUID())
-                                .add(QStringLiteral("logintype"), QStringLiteral("Windows"))
-                                .add(QStringLiteral("system"), system)
-                                .add(QStringLiteral("version"), getAppVersion())
-                                .add(QStringLiteral("guid"), getSetting(QStringLiteral("guid")))
-                                .toByteArray();
-    httpPost(ServiceConfig::baseUrl() + QStringLiteral("appautologin.php"),
-             QStringLiteral("autologin"), view, body, callback);
+    const QByteArray body
+        = FormBody()
+              .add(QStringLiteral("token"), store().getToken())
+              .add(QStringLiteral("uid"), store().getUID())
+              .add(QStringLiteral("logintype"), QStringLiteral("Windows"))
+              .add(QStringLiteral("system"), system)
+              .add(QStringLiteral("version"), AppIdentity::version())
+              .add(QStringLiteral("guid"), store().getSetting(QStringLiteral("guid")))
+              .toByteArray();
+    HttpClient::post(ServiceConfig::baseUrl() + QStringLiteral("appautologin.php"),
+                     ActionNames::AutoLogin, view, body, callback);
 }
 
-bool App::forceLogin(const QString &callback, QObject *view)
+bool forceLogin(const QString &callback, QObject *view)
 {
-    if (loggedIn(this)) {
+    if (signedIn()) {
         loginByToken(view, callback);
         return true;
     }
@@ -134,40 +118,53 @@ bool App::forceLogin(const QString &callback, QObject *view)
     return false;
 }
 
-void App::forceLoginCallback(const QByteArray &reply, QObject *view, const QString &callback)
+void forceLoginCallback(const QByteArray &reply, QObject *view, const QString &callback)
 {
     Q_UNUSED(view); // resumed actions are addressed to the shared windows
-    const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(reply);
-    if (!envelope || (!envelope->confirmed && !hasSuccessFlag(reply))) {
+    const std::optional<AutoLoginReply> decoded = decodeAutoLoginReply(reply);
+    if (!decoded) {
         // Not understood: the session is left as it is and the pending action is dropped.
         showMalformedReply();
         return;
     }
-    if (envelope->accepted()) {
+    switch (decoded->outcome) {
+    case AutoLoginReply::Outcome::Accepted:
         // A revalidation that comes back after the user signed out revives nothing.
-        if (!loggedIn(this))
+        if (!signedIn())
             return;
-        setSetting(QStringLiteral("currentUserData"), QString::fromUtf8(reply));
-        loginStatusInterfaceChange();
-        Session::resume(callback);
-    } else if (!envelope->confirmed && !envelope->success) {
-        clearSettings();
-        loginStatusInterfaceChange();
+        store().setSetting(QStringLiteral("currentUserData"), QString::fromUtf8(reply));
+        refreshMenus();
+        resume(callback);
+        break;
+    case AutoLoginReply::Outcome::Expired:
+        store().clearSettings();
+        refreshMenus();
         showError(QStringLiteral("您的登录失效，请您重新登录。"));
-    } else if (envelope->confirmed && !envelope->success) {
-        clearSettings();
-        loginStatusInterfaceChange();
-        showError(envelope->confirmString);
+        break;
+    case AutoLoginReply::Outcome::Refused:
+        store().clearSettings();
+        refreshMenus();
+        showError(decoded->confirmString);
+        break;
+    case AutoLoginReply::Outcome::Ignored:
+        break;
     }
-    // "confirmed" false with "success" true: nothing happens.
 }
 
-// Each activation revalidates a signed-in session and brings the menus and the focus back.
-void App::Event_Activate()
+void logout(QObject *view)
 {
-    MainMenuBar::instance();
-    if (loggedIn(this))
-        forceLogin(QString(), this);
-    loginStatusInterfaceChange();
-    MainWindow::instance()->SearchRouteInput()->setFocus(Qt::ActiveWindowFocusReason);
+    // The request is built, with the current token and cookies, before anything is cleared.
+    const QByteArray body
+        = FormBody()
+              .add(QStringLiteral("token"), store().getToken())
+              .add(QStringLiteral("guid"), store().getSetting(QStringLiteral("guid")))
+              .add(QStringLiteral("uid"), store().getUID())
+              .toByteArray();
+    HttpClient::post(ServiceConfig::baseUrl() + QStringLiteral("applogout.php"),
+                     ActionNames::Logout, view, body, ActionNames::NoContinuation);
+    store().clearSettings();
+    refreshMenus();
+    Extensions::MsgBox(QStringLiteral("提示"), QStringLiteral("登出成功！"), QStringLiteral("OK"));
 }
+
+} // namespace Session

@@ -1,19 +1,36 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 
-// The session gate's continuations: an action that needed a revalidated session is resumed by
-// name once the automatic login is accepted. Each window registers the actions it offers, so
-// the session layer knows no window.
+class QObject;
+
+// The signed-in session: the gate every action for signed-in users passes (forceLogin), the
+// automatic login by token that revalidates it, and signing out. An action that needed a
+// revalidated session is resumed by name once the automatic login is accepted; each window
+// registers the actions it offers, so the session knows no window.
 namespace Session {
 
 void registerResumption(const QString &callbackName, std::function<void()> action);
-// Runs the action registered under the name; an unknown or empty name does nothing.
+// Runs the action registered under the name; the empty name resumes nothing.
 void resume(const QString &callbackName);
 
 // Registers the reply handler of the automatic login. Called once at start-up.
 void registerReplyHandlers();
+
+// The menus follow the session state; start-up hands in how they are refreshed.
+void setMenuRefresher(std::function<void()> refresh);
+void refreshMenus();
+
+bool signedIn();
+// Sends the automatic login; its reply resumes callback when accepted.
+void loginByToken(QObject *view, const QString &callback);
+// Signed in: revalidates the session and returns true. Signed out: "请先登录！", false.
+bool forceLogin(const QString &callback, QObject *view);
+void forceLoginCallback(const QByteArray &reply, QObject *view, const QString &callback);
+// Tells the service (with the current token and cookies), then forgets the session.
+void logout(QObject *view);
 
 } // namespace Session

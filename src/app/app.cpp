@@ -1,25 +1,32 @@
 #include "app.h"
 
 #include "appidentity.h"
-#include "extensions.h"
+#include "mainmenubar.h"
+
+#include "account/captcha.h"
+#include "account/session.h"
+#include "mainwindow/mainwindow.h"
+#include "service/actionnames.h"
+#include "service/httpclient.h"
 #include "service/myhttpsocket.h"
 #include "service/networkaccess.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QStandardPaths>
 
 namespace {
 
 const QString kSettingsFileName = QStringLiteral("tavrin.sqlite");
-const QString kCreateTable = QStringLiteral("CREATE TABLE IF NOT EXISTS settings (ID INTEGER, key "
-                                            "TEXT UNIQUE, value TEXT, PRIMARY KEY(ID));");
 
 } // namespace
 
 App::App(int &argc, char **argv)
     : QApplication(argc, argv)
+    , DB(SettingsStore::instance().DB)
+    , IsConnected(SettingsStore::instance().IsConnected)
+    , cs(SettingsStore::instance().cs)
 {
     // The resources live in a static library: register them explicitly.
     Q_INIT_RESOURCE(resources);
@@ -36,6 +43,7 @@ App::~App()
     qDeleteAll(findChildren<MyHTTPSocket *>(Qt::FindDirectChildrenOnly));
     NetworkAccess::release();
     AppIdentity::release();
+    SettingsStore::instance().close();
 }
 
 App *App::instance()
@@ -70,54 +78,124 @@ QString App::settingsFilePath() const
     return QDir(documentsFolder()).filePath(kSettingsFileName);
 }
 
-// Opens the settings database, creating it on first start. A healthy existing file is only
-// read here; a file that cannot be used leaves the store closed (IsConnected false), and every
-// later settings operation then reports it.
+// Opens the settings database, creating it on first start (SettingsStore::open).
 void App::Event_Open()
 {
-    DB.close();
-    IsConnected = false;
-    const QString path = settingsFilePath();
-
-    if (!QFileInfo::exists(path)) {
-        if (!createSettingsFile())
-            return;
-        if (!DB.open(path))
-            return;
-        IsConnected = true;
-    } else {
-        if (!DB.open(path))
-            return;
-        IsConnected = true;
-        // A start that died between creating the file and its table leaves a database without
-        // the table; it gets the table and an identifier now. A healthy file is not written.
-        bool ok = false;
-        if (DB.hasTable(QStringLiteral("settings"), &ok) || !ok)
-            return;
-    }
-
-    if (!sqlExec(kCreateTable).status) {
-        IsConnected = false;
-        DB.close();
+    // Never a path relative to the working folder: without a folder the store stays closed.
+    if (documentsFolder().isEmpty()) {
+        SettingsStore::instance().close();
         return;
     }
-    addDefaultSettings();
-    setSetting(QStringLiteral("guid"), Extensions::getGUID());
-}
-
-bool App::createSettingsFile()
-{
-    const QString folder = documentsFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return false;
-    // Created owner-only before SQLite touches it; SQLite's journal files follow its mode.
-    QFile file(settingsFilePath());
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    SettingsStore::instance().open(settingsFilePath());
 }
 
 void App::onApplicationStateChanged(Qt::ApplicationState state)
 {
     if (state == Qt::ApplicationActive)
         Event_Activate();
+}
+
+// --- settings store -------------------------------------------------------------------------
+
+sqlExecResult App::sqlExec(const QString &statement, const QStringList &values)
+{
+    return SettingsStore::instance().sqlExec(statement, values);
+}
+
+void App::setSetting(const QString &key, const QString &value)
+{
+    SettingsStore::instance().setSetting(key, value);
+}
+
+QString App::getSetting(const QString &key)
+{
+    return SettingsStore::instance().getSetting(key);
+}
+
+void App::clearSettings()
+{
+    SettingsStore::instance().clearSettings();
+}
+
+void App::addDefaultSettings()
+{
+    SettingsStore::instance().addDefaultSettings();
+}
+
+QString App::getUID()
+{
+    return SettingsStore::instance().getUID();
+}
+
+QString App::getToken()
+{
+    return SettingsStore::instance().getToken();
+}
+
+// --- service requests -----------------------------------------------------------------------
+
+void App::httpPost(const QString &url, const QString &actionName, QObject *view,
+                   const QByteArray &body, const QString &callback)
+{
+    HttpClient::post(url, actionName, view, body, callback);
+}
+
+void App::httpGet(const QString &url, const QString &actionName, QObject *view,
+                  const QString &callback)
+{
+    HttpClient::get(url, actionName, view, callback);
+}
+
+// --- session --------------------------------------------------------------------------------
+
+void App::loginByToken(QObject *view, const QString &callback)
+{
+    Session::loginByToken(view, callback);
+}
+
+bool App::forceLogin(const QString &callback, QObject *view)
+{
+    return Session::forceLogin(callback, view);
+}
+
+void App::forceLoginCallback(const QByteArray &reply, QObject *view, const QString &callback)
+{
+    Session::forceLoginCallback(reply, view, callback);
+}
+
+QString App::randStr(qint64 length, bool digits, bool lowercase, bool uppercase, bool symbols)
+{
+    return Captcha::randStr(length, digits, lowercase, uppercase, symbols);
+}
+
+QString App::requestCaptcha(const QString &actionName, QObject *view)
+{
+    return Captcha::request(actionName, view);
+}
+
+// Each activation revalidates a signed-in session and brings the menus and the focus back.
+void App::Event_Activate()
+{
+    MainMenuBar::instance();
+    if (Session::signedIn())
+        forceLogin(ActionNames::NoContinuation, this);
+    loginStatusInterfaceChange();
+    MainWindow::instance()->SearchRouteInput()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// The main window's menus for the current session state: copies of the template's menus,
+// without the "用户" menu of the other state.
+void App::loginStatusInterfaceChange()
+{
+    auto *bar = new QMenuBar;
+    // Read once: with the settings file unusable, each read would show its own message.
+    const bool loggedIn = Session::signedIn();
+    const QList<QMenu *> menus = MainMenuBar::instance()->menusByPosition();
+    for (qsizetype position = 0; position < menus.size(); ++position) {
+        if ((loggedIn && position == 0) || (!loggedIn && position == 1))
+            continue;
+        bar->addMenu(MainMenuBar::copyMenu(menus.at(position), bar));
+    }
+    MainWindow::instance()->setMenuBar(bar);
+    bar->show(); // at once, so the new menus' shortcuts work before the next layout pass
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlitedatabase.h"
+#include "settingsstore.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -8,28 +8,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 class QObject;
-
-// One row of a query, column name -> text (a NULL column reads as empty text).
-using SqlRow = QHash<QString, QString>;
-using SqlRowSet = QList<SqlRow>;
-
-// Result of one statement run by App::sqlExec.
-struct sqlExecResult
-{
-    bool status = false;
-    QString msg;
-    std::optional<SqlRowSet> result; // rows of a query; empty for other statements and failures
-};
 
 // The application object: one per process, created before any window.
 //
-// It is a thin facade: the operations the rest of the program calls on it live here by name,
-// but their bodies live with the subsystem that owns the concern (settings store in
-// app/settingsstore.cpp, requests in service/, the session in account/, menu commands in
-// app/menucommands.cpp).
+// It is a thin facade: the operations the program's vocabulary names on it live here, and each
+// is a short call into the class that owns the concern (SettingsStore, HttpClient in service/,
+// Session and Captcha in account/, the windows). Windows never include this header; they call
+// those classes directly. Everything App defines lives in app/.
 //
 // The global accessor of the written design, App(), is App::instance() in C++.
 class App : public QApplication
@@ -93,14 +79,13 @@ public:
     bool _HelpContactAdmin_Action();
     bool _HelpOpenWebsite_Action();
 
-    // The database connection, its open state and the application lock.
-    SqliteDatabase DB;
-    bool IsConnected = false;
-    QRecursiveMutex cs;
+    // The settings store's database connection, its open state and the application lock.
+    SqliteDatabase &DB;
+    bool &IsConnected;
+    QRecursiveMutex &cs;
 
 private:
     void onApplicationStateChanged(Qt::ApplicationState state);
-    bool createSettingsFile();
 
     QString m_documentsFolder;
 };

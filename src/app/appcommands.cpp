@@ -1,8 +1,11 @@
-// The menu commands of App that are not session commands.
+// The menu commands of App.
 #include "app.h"
 
+#include "account/loginwindow.h"
+#include "account/session.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
+#include "extensions.h"
 #include "mainwindow/mainwindow.h"
 #include "menucommands.h"
 #include "service/serviceconfig.h"
@@ -31,6 +34,23 @@ bool searchBy(int segment)
 }
 
 } // namespace
+
+bool App::_UserLogin_Action(int)
+{
+    if (Session::signedIn()) {
+        Extensions::MsgBox(QStringLiteral("提示"), QStringLiteral("您已登录，无需重复登录。"),
+                           QStringLiteral("OK"));
+        return true;
+    }
+    LoginWindow::showModalWithin(MainWindow::instance());
+    return true;
+}
+
+bool App::_UserLogout_Action(int)
+{
+    Session::logout(this);
+    return true;
+}
 
 bool App::_UserRegister_Action(int)
 {

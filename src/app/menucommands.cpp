@@ -1,6 +1,6 @@
 #include "menucommands.h"
 
-#include "app.h"
+#include "service/actionnames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,7 +63,11 @@ void bind(const QString &itemName, Handler handler)
 bool run(const QString &itemName)
 {
     const Handler handler = handlers().value(itemName);
-    return handler ? handler() : false;
+    if (!handler) {
+        reportUnknownName("MenuCommands", itemName);
+        return false;
+    }
+    return handler();
 }
 
 void connectAction(QAction *action)
@@ -82,28 +86,8 @@ void openUrl(const QString &url)
     urlOpener()(url);
 }
 
-void bindApplicationHandlers()
+void bindEditCommands()
 {
-    App *app = App::instance();
-    MenuCommands::bind(QStringLiteral("UserLogin"), [app] { return app->_UserLogin_Action(0); });
-    MenuCommands::bind(QStringLiteral("UserRegister"),
-                       [app] { return app->_UserRegister_Action(0); });
-    MenuCommands::bind(QStringLiteral("UserQuit"), [app] { return app->_UserQuit_Action(0); });
-    MenuCommands::bind(QStringLiteral("UserInformation"),
-                       [app] { return app->_UserInformation_Action(0); });
-    MenuCommands::bind(QStringLiteral("UserLogout"), [app] { return app->_UserLogout_Action(0); });
-    MenuCommands::bind(QStringLiteral("ShortcutsInputFocus"),
-                       [app] { return app->_ShortcutsInputFocus_Action(); });
-    MenuCommands::bind(QStringLiteral("ShortcutsSearchByStation"),
-                       [app] { return app->_ShortcutsSearchByStation_Action(); });
-    MenuCommands::bind(QStringLiteral("ShortcutsSearchByRoute"),
-                       [app] { return app->_ShortcutsSearchByRoute_Action(); });
-    MenuCommands::bind(QStringLiteral("HelpOpenWebsite"),
-                       [app] { return app->_HelpOpenWebsite_Action(); });
-    MenuCommands::bind(QStringLiteral("HelpContactAdmin"),
-                       [app] { return app->_HelpContactAdmin_Action(); });
-    MenuCommands::bind(QStringLiteral("HelpAbout"), [app] { return app->_HelpAbout_Action(); });
-
     MenuCommands::bind(QStringLiteral("EditUndo"),
                        editCommand([](QLineEdit *e) { e->undo(); }, [](auto *e) { e->undo(); }));
     MenuCommands::bind(QStringLiteral("EditCut"),

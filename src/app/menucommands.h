@@ -13,11 +13,12 @@ namespace MenuCommands {
 
 using Handler = std::function<bool()>;
 
-// Binds the handlers of App to their item names. Called once at start-up.
-void bindApplicationHandlers();
+// Binds the edit commands, which act on the focused text field. Called once at start-up.
+void bindEditCommands();
 
 void bind(const QString &itemName, Handler handler);
-// Runs the command of an item name; false when nothing handled it.
+// Runs the command of an item name; false when it did not run. An item with no handler bound
+// is a programming error.
 bool run(const QString &itemName);
 // Connects an action to the command of its objectName.
 void connectAction(QAction *action);

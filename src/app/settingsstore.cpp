@@ -1,14 +1,71 @@
-// The settings store of App: text values under text keys in the table "settings".
-#include "app.h"
+#include "settingsstore.h"
+
 #include "extensions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
 const QString kNotConnected = QStringLiteral("数据库失败");
+const QString kCreateTable = QStringLiteral("CREATE TABLE IF NOT EXISTS settings (ID INTEGER, key "
+                                            "TEXT UNIQUE, value TEXT, PRIMARY KEY(ID));");
+
+// Created owner-only before SQLite touches it; SQLite's journal files follow its mode.
+bool createSettingsFile(const QString &path)
+{
+    const QString folder = QFileInfo(path).path();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
 
 } // namespace
 
-sqlExecResult App::sqlExec(const QString &statement, const QStringList &values)
+SettingsStore &SettingsStore::instance()
+{
+    static SettingsStore store;
+    return store;
+}
+
+// A healthy existing file is only read here; a file that cannot be used leaves the store
+// closed (IsConnected false), and every later settings operation then reports it.
+void SettingsStore::open(const QString &path)
+{
+    close();
+    if (!QFileInfo::exists(path)) {
+        if (!createSettingsFile(path) || !DB.open(path))
+            return;
+        IsConnected = true;
+    } else {
+        if (!DB.open(path))
+            return;
+        IsConnected = true;
+        // A start that died between creating the file and its table leaves a database without
+        // the table; it gets the table and an identifier now. A healthy file is not written.
+        bool ok = false;
+        if (DB.hasTable(QStringLiteral("settings"), &ok) || !ok)
+            return;
+    }
+
+    if (!sqlExec(kCreateTable).status) {
+        close();
+        return;
+    }
+    addDefaultSettings();
+    setSetting(QStringLiteral("guid"), Extensions::getGUID());
+}
+
+void SettingsStore::close()
+{
+    DB.close();
+    IsConnected = false;
+}
+
+sqlExecResult SettingsStore::sqlExec(const QString &statement, const QStringList &values)
 {
     sqlExecResult r;
     if (!IsConnected) {
@@ -34,7 +91,7 @@ sqlExecResult App::sqlExec(const QString &statement, const QStringList &values)
 }
 
 // The old row is replaced inside one savepoint, so a failed insert never loses the old value.
-void App::setSetting(const QString &key, const QString &value)
+void SettingsStore::setSetting(const QString &key, const QString &value)
 {
     if (!sqlExec(QStringLiteral("SAVEPOINT set_setting")).status)
         return;
@@ -47,7 +104,7 @@ void App::setSetting(const QString &key, const QString &value)
     sqlExec(QStringLiteral("RELEASE set_setting"));
 }
 
-QString App::getSetting(const QString &key)
+QString SettingsStore::getSetting(const QString &key)
 {
     const sqlExecResult r = sqlExec(QStringLiteral("SELECT * FROM settings WHERE key = ?"), {key});
     if (!r.result || r.result->isEmpty())
@@ -55,25 +112,30 @@ QString App::getSetting(const QString &key)
     return r.result->last().value(QStringLiteral("value"));
 }
 
-void App::clearSettings()
+void SettingsStore::clearSettings()
 {
     sqlExec(QStringLiteral("DELETE FROM settings WHERE key != 'guid'"));
     addDefaultSettings();
 }
 
-void App::addDefaultSettings()
+void SettingsStore::addDefaultSettings()
 {
     setSetting(QStringLiteral("uid"), QStringLiteral("0"));
     setSetting(QStringLiteral("token"), QString());
 }
 
-QString App::getUID()
+QString SettingsStore::getUID()
 {
     const QString uid = getSetting(QStringLiteral("uid"));
     return uid.isEmpty() ? QStringLiteral("0") : uid;
 }
 
-QString App::getToken()
+QString SettingsStore::getToken()
 {
     return getSetting(QStringLiteral("token"));
+}
+
+bool SettingsStore::signedIn()
+{
+    return getUID() != u"0";
 }

@@ -1,17 +1,68 @@
 #include "startup.h"
 
+#include "app.h"
+#include "extensions.h"
+#include "mainmenubar.h"
+#include "menucommands.h"
+
 #include "account/loginwindow.h"
 #include "account/session.h"
-#include "mainmenubar.h"
 #include "mainwindow/mainwindow.h"
-#include "menucommands.h"
+#include "service/httpclient.h"
 
 namespace Startup {
 
+// The lower layers are handed what they need of the application: the service layer the stored
+// cookies under the application lock and how to tell the user that a request failed, the
+// session how to refresh the menus.
+void connectLayers()
+{
+    Session::setMenuRefresher([] { App::instance()->loginStatusInterfaceChange(); });
+    App *app = App::instance();
+    HttpClient::Environment env;
+    env.lock = &app->cs;
+    env.readCookies = [] {
+        return SettingsStore::instance().getSetting(QStringLiteral("Cookie"));
+    };
+    env.writeCookies = [](const QString &jar) {
+        SettingsStore::instance().setSetting(QStringLiteral("Cookie"), jar);
+    };
+    env.reportTransportFailure = [] {
+        Extensions::PlainMsgBox(QStringLiteral("网络出了些问题，请您重试~"));
+    };
+    env.reportMalformedReply = [] {
+        Extensions::MsgBox(QStringLiteral("错误"), QStringLiteral("服务返回的数据无法识别。"),
+                           QStringLiteral("OK"));
+    };
+    env.owner = app;
+    HttpClient::setEnvironment(std::move(env));
+}
+
+void bindApplicationCommands()
+{
+    App *app = App::instance();
+    const auto bind = [](const char *name, std::function<bool()> handler) {
+        MenuCommands::bind(QString::fromLatin1(name), std::move(handler));
+    };
+    bind("UserLogin", [app] { return app->_UserLogin_Action(0); });
+    bind("UserRegister", [app] { return app->_UserRegister_Action(0); });
+    bind("UserQuit", [app] { return app->_UserQuit_Action(0); });
+    bind("UserInformation", [app] { return app->_UserInformation_Action(0); });
+    bind("UserLogout", [app] { return app->_UserLogout_Action(0); });
+    bind("ShortcutsInputFocus", [app] { return app->_ShortcutsInputFocus_Action(); });
+    bind("ShortcutsSearchByStation", [app] { return app->_ShortcutsSearchByStation_Action(); });
+    bind("ShortcutsSearchByRoute", [app] { return app->_ShortcutsSearchByRoute_Action(); });
+    bind("HelpOpenWebsite", [app] { return app->_HelpOpenWebsite_Action(); });
+    bind("HelpContactAdmin", [app] { return app->_HelpContactAdmin_Action(); });
+    bind("HelpAbout", [app] { return app->_HelpAbout_Action(); });
+    MenuCommands::bindEditCommands();
+}
+
 void registerSubsystems()
 {
+    connectLayers();
     MainMenuBar::instance();
-    MenuCommands::bindApplicationHandlers();
+    bindApplicationCommands();
     Session::registerReplyHandlers();
     MainWindow::registerReplyHandlers();
     LoginWindow::registerReplyHandlers();

@@ -1,21 +1,18 @@
 #include "mainwindow.h"
 
-#include "app/app.h"
+#include "account/session.h"
 #include "app/mainmenubar.h"
 #include "controls/anchorlayout.h"
 #include "controls/datepicker.h"
-#include "controls/segmentedbutton.h"
 #include "controls/tavrinlist.h"
 
 #include <QCloseEvent>
-#include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QWindow>
-
-#include <limits>
 
 namespace {
 
@@ -25,7 +22,6 @@ QPointer<MainWindow> &theWindow()
     return window;
 }
 
-constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
 constexpr Qt::Edges kLeftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
 constexpr Qt::Edges kAll = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
 constexpr QSize kContentSize(1024, 768);
@@ -78,6 +74,11 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::registerReplyHandlers()
+{
+    SearchRoutePane::registerReplyHandlers([] { return instance()->searchRoutePane(); });
+}
+
 void MainWindow::buildControls()
 {
     auto *content = new QWidget(this);
@@ -85,36 +86,7 @@ void MainWindow::buildControls()
     setCentralWidget(content);
     auto *layout = new AnchorLayout(content, kContentSize);
 
-    m_searchRouteInput = named(new QLineEdit(content), "SearchRouteInput");
-    m_searchRouteInput->setMaxLength(std::numeric_limits<int>::max()); // no length limit
-    m_searchRouteInput->setPlaceholderText(QStringLiteral("-AST/ASH/鞍山/53759"));
-    layout->addWidget(m_searchRouteInput, QRect(20, 32, 193, 22), kLeftTop);
-
-    m_searchRouteSearchButton
-        = named(new QPushButton(QStringLiteral("搜索"), content), "SearchRouteSearchButton");
-    m_searchRouteSearchButton->setAutoDefault(false);
-    m_searchRouteSearchButton->setDefault(false);
-    layout->addWidget(m_searchRouteSearchButton, QRect(225, 33, 80, 20), kLeftTop);
-
-    m_searchRouteByCriteria = named(new SegmentedButton(content), "SearchRouteByCriteria");
-    m_searchRouteByCriteria->addSegment(QStringLiteral("按站搜索"), 142);
-    m_searchRouteByCriteria->addSegment(QStringLiteral("按线搜索"), 142);
-    m_searchRouteByCriteria->setSelectedSegment(0);
-    layout->addWidget(m_searchRouteByCriteria, QRect(20, 66, 285, 24), kLeftTop);
-
-    m_searchRouteDataType = named(new DatePicker(content), "SearchRouteDataType");
-    layout->addWidget(m_searchRouteDataType, QRect(20, 102, 285, 22), kLeftTop);
-
-    m_searchRouteRouteList = named(new TavrinList(content), "SearchRouteRouteList");
-    m_searchRouteRouteList->setColumnCount(1);
-    m_searchRouteRouteList->setHeaderHidden(true);
-    m_searchRouteRouteList->setDisclosureEnabled(true);
-    m_searchRouteRouteList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_searchRouteRouteList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_searchRouteRouteList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_searchRouteRouteList->setRowHeight(20);
-    layout->addWidget(m_searchRouteRouteList, QRect(20, 149, 285, 599),
-                      Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
+    m_searchRoute = new SearchRoutePane(content, layout);
 
     m_routeDetailRouteName
         = centredLabel("RouteDetailRouteName", QStringLiteral("线路名"), content);
@@ -144,22 +116,10 @@ void MainWindow::buildControls()
 
     // Tab order: search text, date, search button, result list, station list. The segmented
     // button is not a tab stop and the labels take no focus.
-    setTabOrder(m_searchRouteInput, m_searchRouteDataType);
-    setTabOrder(m_searchRouteDataType, m_searchRouteSearchButton);
-    setTabOrder(m_searchRouteSearchButton, m_searchRouteRouteList);
-    setTabOrder(m_searchRouteRouteList, m_routeDetailStationList);
-
-    // Events of the left pane.
-    connect(m_searchRouteInput, &QLineEdit::returnPressed, this,
-            [this] { SearchRouteClick(m_searchRouteSearchButton); });
-    connect(m_searchRouteSearchButton, &QPushButton::clicked, this,
-            [this] { SearchRouteClick(m_searchRouteSearchButton); });
-    connect(m_searchRouteByCriteria, &SegmentedButton::segmentPressed, this,
-            &MainWindow::SearchRouteByCriteria_Pressed);
-    m_searchRouteRouteList->setCellPaintHook(
-        [this](TavrinList::CellStyle &style) { SearchRouteRouteList_CellTextPaint(style); });
-    m_searchRouteRouteList->setKeyHook(
-        [this](QKeyEvent *event) { return SearchRouteRouteList_KeyDown(event); });
+    setTabOrder(SearchRouteInput(), SearchRouteDataType());
+    setTabOrder(SearchRouteDataType(), SearchRouteSearchButton());
+    setTabOrder(SearchRouteSearchButton(), SearchRouteRouteList());
+    setTabOrder(SearchRouteRouteList(), m_routeDetailStationList);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -173,7 +133,7 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::Event_Open()
 {
-    App::instance()->loginStatusInterfaceChange();
+    Session::refreshMenus();
     // The station list's headings are set when it opens.
     m_routeDetailStationList->setHeadings({QStringLiteral("限"), QStringLiteral("站名"),
                                            QStringLiteral("拼音码"), QStringLiteral("电报码"),
@@ -214,21 +174,4 @@ QMenu *MainWindow::menu(const QString &name) const
     if (auto *m = menuBar()->findChild<QMenu *>(name))
         return m;
     return MainMenuBar::instance()->findChild<QMenu *>(name);
-}
-
-// The main window's menus for the current session state: copies of the template's menus,
-// without the "用户" menu of the other state.
-void App::loginStatusInterfaceChange()
-{
-    auto *bar = new QMenuBar;
-    // Read once: with the settings file unusable, each read would show its own message.
-    const bool loggedIn = getUID() != u"0";
-    const QList<QMenu *> menus = MainMenuBar::instance()->menusByPosition();
-    for (qsizetype position = 0; position < menus.size(); ++position) {
-        if ((loggedIn && position == 0) || (!loggedIn && position == 1))
-            continue;
-        bar->addMenu(MainMenuBar::copyMenu(menus.at(position), bar));
-    }
-    MainWindow::instance()->setMenuBar(bar);
-    bar->show(); // at once, so the new menus' shortcuts work before the next layout pass
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "searchroutelistdata.h"
+#include "searchroutepane.h"
 
 #include "controls/tavrinlist.h"
 
@@ -18,8 +19,10 @@ class QMenu;
 class QPushButton;
 class SegmentedButton;
 
-// The application's single main window: the left pane searches lines for a data date and
-// lists what was found; the right pane shows the stations of the chosen line.
+// The application's single main window: the left pane (SearchRoutePane) searches lines for a
+// data date and lists what was found; the right pane shows the stations of the chosen line.
+// The window composes its panes and keeps the names of their controls and operations as
+// one-line forwards.
 //
 // The global accessor of the written design, MainWindow(), is MainWindow::instance(): it
 // returns the open main window, or creates and shows a new one.
@@ -37,23 +40,27 @@ public:
     static void registerReplyHandlers();
 
     // --- controls -------------------------------------------------------------------------
-    QLineEdit *SearchRouteInput() const { return m_searchRouteInput; }
-    QPushButton *SearchRouteSearchButton() const { return m_searchRouteSearchButton; }
-    SegmentedButton *SearchRouteByCriteria() const { return m_searchRouteByCriteria; }
-    DatePicker *SearchRouteDataType() const { return m_searchRouteDataType; }
-    TavrinList *SearchRouteRouteList() const { return m_searchRouteRouteList; }
+    SearchRoutePane *searchRoutePane() const { return m_searchRoute; }
+    QLineEdit *SearchRouteInput() const { return m_searchRoute->input(); }
+    QPushButton *SearchRouteSearchButton() const { return m_searchRoute->searchButton(); }
+    SegmentedButton *SearchRouteByCriteria() const { return m_searchRoute->criteria(); }
+    DatePicker *SearchRouteDataType() const { return m_searchRoute->dataType(); }
+    TavrinList *SearchRouteRouteList() const { return m_searchRoute->routeList(); }
     QLabel *RouteDetailRouteName() const { return m_routeDetailRouteName; }
     QLabel *RouteDetailPageNo() const { return m_routeDetailPageNo; }
     QLabel *RouteDetailDataDate() const { return m_routeDetailDataDate; }
     TavrinList *RouteDetailStationList() const { return m_routeDetailStationList; }
 
     // --- state ----------------------------------------------------------------------------
-    std::shared_ptr<SearchRouteListData> RouteList() const { return m_routeList; }
+    std::shared_ptr<SearchRouteListData> RouteList() const { return m_searchRoute->model(); }
 
     // --- route search ---------------------------------------------------------------------
-    void SearchRouteClick(QPushButton *button);
-    void searchRouteList();
-    void searchRouteListCallback(const QByteArray &body);
+    void SearchRouteClick(QPushButton *button) { m_searchRoute->SearchRouteClick(button); }
+    void searchRouteList() { m_searchRoute->searchRouteList(); }
+    void searchRouteListCallback(const QByteArray &body)
+    {
+        m_searchRoute->searchRouteListCallback(body);
+    }
 
     // --- menu items of the window's menu bar ----------------------------------------------
     // The item of that name in the menu bar shown now, or the template's when the session
@@ -105,9 +112,18 @@ public:
     void Event_CancelClose();
 
     // Control events of the left pane.
-    void SearchRouteByCriteria_Pressed(int segment);
-    bool SearchRouteRouteList_KeyDown(QKeyEvent *event);
-    void SearchRouteRouteList_CellTextPaint(TavrinList::CellStyle &style);
+    void SearchRouteByCriteria_Pressed(int segment)
+    {
+        m_searchRoute->SearchRouteByCriteria_Pressed(segment);
+    }
+    bool SearchRouteRouteList_KeyDown(QKeyEvent *event)
+    {
+        return m_searchRoute->SearchRouteRouteList_KeyDown(event);
+    }
+    void SearchRouteRouteList_CellTextPaint(TavrinList::CellStyle &style)
+    {
+        m_searchRoute->SearchRouteRouteList_CellTextPaint(style);
+    }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -116,16 +132,10 @@ protected:
 private:
     MainWindow();
     void buildControls();
-    void advanceRouteListSelection();
 
     bool m_opened = false;
-    std::shared_ptr<SearchRouteListData> m_routeList;
 
-    QLineEdit *m_searchRouteInput = nullptr;
-    QPushButton *m_searchRouteSearchButton = nullptr;
-    SegmentedButton *m_searchRouteByCriteria = nullptr;
-    DatePicker *m_searchRouteDataType = nullptr;
-    TavrinList *m_searchRouteRouteList = nullptr;
+    SearchRoutePane *m_searchRoute = nullptr;
     QLabel *m_routeDetailRouteName = nullptr;
     QLabel *m_routeDetailPageNo = nullptr;
     QLabel *m_routeDetailDataDate = nullptr;

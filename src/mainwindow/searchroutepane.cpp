@@ -1,40 +1,37 @@
-// The route search pane of MainWindow: the search request, its reply and the result list's keys.
-#include "mainwindow.h"
+#include "searchroutepane.h"
 
 #include "account/session.h"
-#include "app/app.h"
 #include "app/extensions.h"
+#include "controls/anchorlayout.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
-#include "controls/tavrinlist.h"
+#include "service/actionnames.h"
 #include "service/formbody.h"
+#include "service/httpclient.h"
 #include "service/myhttpsocket.h"
 #include "service/replydispatch.h"
 #include "service/replyenvelope.h"
+#include "service/routesearchreply.h"
 #include "service/serviceconfig.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <limits>
+
 namespace {
 
 const QString kStationHint = QStringLiteral("-AST/ASH/鞍山/53759");
 const QString kRouteHint = QStringLiteral("沈大线/SDA");
 
-// The rows of an accepted search reply, or nothing when its shape is not the one expected.
-std::optional<QList<QJsonObject>> resultRows(const QJsonObject &data)
+constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
+
+template <typename W>
+W *named(W *widget, const char *name)
 {
-    const QJsonValue rows = data.value(QLatin1String("data"));
-    if (!rows.isArray())
-        return std::nullopt;
-    QList<QJsonObject> result;
-    for (const QJsonValue &row : rows.toArray()) {
-        if (!row.isObject())
-            return std::nullopt;
-        result.append(row.toObject());
-    }
-    return result;
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
 }
 
 bool isAdvanceKey(const QKeyEvent *event)
@@ -47,86 +44,126 @@ bool isAdvanceKey(const QKeyEvent *event)
 
 } // namespace
 
-void MainWindow::registerReplyHandlers()
+SearchRoutePane::SearchRoutePane(QWidget *content, AnchorLayout *layout)
+    : QObject(content)
 {
-    ReplyDispatch::registerHandler(QStringLiteral("searchroutelist"),
-                                   [](const QByteArray &body, const MyHTTPSocket &) {
-                                       MainWindow::instance()->searchRouteListCallback(body);
-                                   });
-    Session::registerResumption(QStringLiteral("searchroutelist"),
-                                [] { MainWindow::instance()->searchRouteList(); });
+    m_input = named(new QLineEdit(content), "SearchRouteInput");
+    m_input->setMaxLength(std::numeric_limits<int>::max()); // no length limit
+    m_input->setPlaceholderText(kStationHint);
+    layout->addWidget(m_input, QRect(20, 32, 193, 22), kLeftTop);
+
+    m_searchButton
+        = named(new QPushButton(QStringLiteral("搜索"), content), "SearchRouteSearchButton");
+    m_searchButton->setAutoDefault(false);
+    m_searchButton->setDefault(false);
+    layout->addWidget(m_searchButton, QRect(225, 33, 80, 20), kLeftTop);
+
+    m_criteria = named(new SegmentedButton(content), "SearchRouteByCriteria");
+    m_criteria->addSegment(QStringLiteral("按站搜索"), 142);
+    m_criteria->addSegment(QStringLiteral("按线搜索"), 142);
+    m_criteria->setSelectedSegment(0);
+    layout->addWidget(m_criteria, QRect(20, 66, 285, 24), kLeftTop);
+
+    m_dataType = named(new DatePicker(content), "SearchRouteDataType");
+    layout->addWidget(m_dataType, QRect(20, 102, 285, 22), kLeftTop);
+
+    m_routeList = named(new TavrinList(content), "SearchRouteRouteList");
+    m_routeList->setColumnCount(1);
+    m_routeList->setHeaderHidden(true);
+    m_routeList->setDisclosureEnabled(true);
+    m_routeList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_routeList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_routeList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_routeList->setRowHeight(20);
+    layout->addWidget(m_routeList, QRect(20, 149, 285, 599),
+                      Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
+
+    connect(m_input, &QLineEdit::returnPressed, this, [this] { SearchRouteClick(m_searchButton); });
+    connect(m_searchButton, &QPushButton::clicked, this,
+            [this] { SearchRouteClick(m_searchButton); });
+    connect(m_criteria, &SegmentedButton::segmentPressed, this,
+            &SearchRoutePane::SearchRouteByCriteria_Pressed);
+    m_routeList->setCellPaintHook(
+        [this](TavrinList::CellStyle &style) { SearchRouteRouteList_CellTextPaint(style); });
+    m_routeList->setKeyHook(
+        [this](QKeyEvent *event) { return SearchRouteRouteList_KeyDown(event); });
 }
 
-void MainWindow::SearchRouteClick(QPushButton *button)
+void SearchRoutePane::registerReplyHandlers(std::function<SearchRoutePane *()> pane)
+{
+    ReplyDispatch::registerHandler(ActionNames::SearchRouteList,
+                                   [pane](const QByteArray &body, const MyHTTPSocket &) {
+                                       pane()->searchRouteListCallback(body);
+                                   });
+    Session::registerResumption(ActionNames::ContinueSearchRouteList,
+                                [pane] { pane()->searchRouteList(); });
+}
+
+void SearchRoutePane::SearchRouteClick(QPushButton *button)
 {
     button->setEnabled(false);
-    if (!App::instance()->forceLogin(QStringLiteral("searchroutelist"), this))
+    if (!Session::forceLogin(ActionNames::ContinueSearchRouteList, this))
         button->setEnabled(true);
 }
 
 // Reads the pane as it is now, not as it was when the search was started.
-void MainWindow::searchRouteList()
+void SearchRoutePane::searchRouteList()
 {
-    const QString text = m_searchRouteInput->text();
+    const QString text = m_input->text();
     FormBody body;
-    if (m_searchRouteByCriteria->selectedSegment() == 0) {
+    if (m_criteria->selectedSegment() == 0) {
         body.add(QStringLiteral("routename"), QString());
         body.add(QStringLiteral("stationname"), text);
     } else {
         body.add(QStringLiteral("stationname"), QString());
         body.add(QStringLiteral("routename"), text);
     }
-    body.add(QStringLiteral("datatype"), m_searchRouteDataType->sqlDate());
-    App::instance()->httpPost(ServiceConfig::baseUrl() + QStringLiteral("searchrouterequest.php"),
-                              QStringLiteral("searchroutelist"), this, body.toByteArray(),
-                              QString());
+    body.add(QStringLiteral("datatype"), m_dataType->sqlDate());
+    HttpClient::post(ServiceConfig::baseUrl() + QStringLiteral("searchrouterequest.php"),
+                     ActionNames::SearchRouteList, this, body.toByteArray(),
+                     ActionNames::NoContinuation);
 }
 
-void MainWindow::searchRouteListCallback(const QByteArray &body)
+void SearchRoutePane::searchRouteListCallback(const QByteArray &body)
 {
-    m_searchRouteSearchButton->setEnabled(true);
-    const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(body);
-    if (!envelope) {
+    m_searchButton->setEnabled(true);
+    const std::optional<RouteSearchReply> reply = decodeRouteSearchReply(body);
+    if (!reply) {
         showMalformedReply();
         return;
     }
-    if (!envelope->accepted()) {
-        Extensions::MsgBox(QStringLiteral("错误"), envelope->confirmString, QStringLiteral("OK"));
+    if (!reply->accepted) {
+        Extensions::MsgBox(QStringLiteral("错误"), reply->confirmString, QStringLiteral("OK"));
         return;
     }
-    const std::optional<QList<QJsonObject>> rows = resultRows(envelope->data);
-    if (!rows) {
-        showMalformedReply();
-        return;
-    }
-    if (rows->isEmpty()) {
+    if (reply->rows.isEmpty()) {
         Extensions::MsgBox(QStringLiteral("无结果"), QStringLiteral("未找到符合您查询条件的结果。"),
                            QStringLiteral("OK"));
         return;
     }
     // The search kind is the one selected now, when the reply is handled.
     auto model = std::make_shared<SearchRouteListData>();
-    model->init(m_searchRouteByCriteria->selectedSegment());
-    for (const QJsonObject &row : *rows)
+    model->init(m_criteria->selectedSegment());
+    for (const QJsonObject &row : reply->rows)
         model->addRow(row);
-    m_routeList = model;
-    m_searchRouteRouteList->setDataSource(model);
-    m_searchRouteRouteList->setFocus(Qt::OtherFocusReason);
+    m_model = model;
+    m_routeList->setDataSource(model);
+    m_routeList->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::SearchRouteByCriteria_Pressed(int segment)
+void SearchRoutePane::SearchRouteByCriteria_Pressed(int segment)
 {
-    m_searchRouteInput->setPlaceholderText(segment == 0 ? kStationHint : kRouteHint);
+    m_input->setPlaceholderText(segment == 0 ? kStationHint : kRouteHint);
 }
 
-void MainWindow::SearchRouteRouteList_CellTextPaint(TavrinList::CellStyle &style)
+void SearchRoutePane::SearchRouteRouteList_CellTextPaint(TavrinList::CellStyle &style)
 {
     style.pixelSize = 16;
 }
 
 // Space, "t" and "T" jump through the result list: from section to section in a sectioned
 // list, two rows down in a flat one, wrapping to the top. They only move the selection.
-bool MainWindow::SearchRouteRouteList_KeyDown(QKeyEvent *event)
+bool SearchRoutePane::SearchRouteRouteList_KeyDown(QKeyEvent *event)
 {
     if (!isAdvanceKey(event))
         return false;
@@ -135,9 +172,9 @@ bool MainWindow::SearchRouteRouteList_KeyDown(QKeyEvent *event)
     return true;
 }
 
-void MainWindow::advanceRouteListSelection()
+void SearchRoutePane::advanceRouteListSelection()
 {
-    TavrinList *list = m_searchRouteRouteList;
+    TavrinList *list = m_routeList;
     const int n = list->rowCount();
     const int sel = list->selectedRow();
     const bool sectioned = list->DataSource() && list->DataSource()->SectionCount() >= 2;

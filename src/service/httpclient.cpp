@@ -1,5 +1,4 @@
-// The request operations of App: every exchange with the service starts here.
-#include "app/app.h"
+#include "httpclient.h"
 
 #include "cookiejar.h"
 #include "myhttpsocket.h"
@@ -8,38 +7,60 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+namespace HttpClient {
+
 namespace {
 
-QNetworkRequest buildRequest(App *app, const QString &url)
+Environment &theEnvironment()
 {
+    static Environment environment;
+    return environment;
+}
+
+QNetworkRequest buildRequest(const QString &url)
+{
+    const Environment &env = environment();
     QByteArray cookie;
-    {
-        QMutexLocker lock(&app->cs);
-        cookie
-            = CookieJar::headerValue(CookieJar::parse(app->getSetting(QStringLiteral("Cookie"))));
+    if (env.readCookies) {
+        QMutexLocker lock(env.lock);
+        cookie = CookieJar::headerValue(CookieJar::parse(env.readCookies()));
     }
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Cookie", cookie);
     return request;
 }
 
+MyHTTPSocket *newSocket(const QString &actionName, QObject *view, const QString &callback)
+{
+    auto *socket = new MyHTTPSocket(actionName, view, callback);
+    socket->setParent(environment().owner);
+    return socket;
+}
+
 } // namespace
 
-void App::httpPost(const QString &url, const QString &actionName, QObject *view,
-                   const QByteArray &body, const QString &callback)
+void setEnvironment(Environment environment)
 {
-    auto *socket = new MyHTTPSocket(actionName, view, callback);
-    socket->setParent(this);
-    QNetworkRequest request = buildRequest(this, url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    socket->send("POST", request, body);
+    theEnvironment() = std::move(environment);
 }
 
-void App::httpGet(const QString &url, const QString &actionName, QObject *view,
-                  const QString &callback)
+const Environment &environment()
 {
-    auto *socket = new MyHTTPSocket(actionName, view, callback);
-    socket->setParent(this);
-    socket->send("GET", buildRequest(this, url));
+    return theEnvironment();
 }
+
+void post(const QString &url, const QString &actionName, QObject *view, const QByteArray &body,
+          const QString &callback)
+{
+    QNetworkRequest request = buildRequest(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    newSocket(actionName, view, callback)->send("POST", request, body);
+}
+
+void get(const QString &url, const QString &actionName, QObject *view, const QString &callback)
+{
+    newSocket(actionName, view, callback)->send("GET", buildRequest(url));
+}
+
+} // namespace HttpClient

@@ -1,8 +1,7 @@
 #include "myhttpsocket.h"
 
-#include "app/app.h"
-#include "app/extensions.h"
 #include "cookiejar.h"
+#include "httpclient.h"
 #include "networkaccess.h"
 #include "replydispatch.h"
 #include "serviceconfig.h"
@@ -76,12 +75,12 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
 {
     Q_UNUSED(url);
     Q_UNUSED(httpStatus); // every completed reply goes to its handler, whatever its status
-    App *app = App::instance();
-    {
-        QMutexLocker lock(&app->cs);
-        QJsonObject jar = CookieJar::parse(app->getSetting(QStringLiteral("Cookie")));
+    const HttpClient::Environment &env = HttpClient::environment();
+    if (env.readCookies && env.writeCookies) {
+        QMutexLocker lock(env.lock);
+        QJsonObject jar = CookieJar::parse(env.readCookies());
         if (CookieJar::takeSetCookies(jar, CookieJar::setCookieValues(headers)))
-            app->setSetting(QStringLiteral("Cookie"), CookieJar::serialize(jar));
+            env.writeCookies(CookieJar::serialize(jar));
     }
     ReplyDispatch::dispatch(actionName, body, *this);
 }
@@ -89,5 +88,6 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
 void MyHTTPSocket::Event_Error(QNetworkReply::NetworkError error)
 {
     Q_UNUSED(error); // the details mean nothing to the user
-    Extensions::PlainMsgBox(QStringLiteral("网络出了些问题，请您重试~"));
+    if (const auto &report = HttpClient::environment().reportTransportFailure)
+        report();
 }

@@ -1,5 +1,7 @@
 #include "replydispatch.h"
 
+#include "actionnames.h"
+
 #include <QHash>
 
 namespace {
@@ -30,6 +32,8 @@ void dispatch(const QString &actionName, const QByteArray &body, const MyHTTPSoc
     const Handler handler = handlers().value(actionName);
     if (handler)
         handler(body, socket);
+    else if (!ActionNames::doesNothing(actionName))
+        reportUnknownName("ReplyDispatch", actionName);
 }
 
 } // namespace ReplyDispatch

@@ -8,8 +8,8 @@
 class MyHTTPSocket;
 
 // Routes each reply to the handler registered for its action name. Each subsystem registers
-// its handlers when it starts, so the service layer knows no window. An action with no
-// handler (such as "logout") is dropped.
+// its handlers when it starts, so the service layer knows no window. An action meant to have no
+// handler ("logout") is dropped; any other name without a handler is a programming error.
 namespace ReplyDispatch {
 
 using Handler = std::function<void(const QByteArray &body, const MyHTTPSocket &socket)>;

@@ -1,6 +1,6 @@
 #include "replyenvelope.h"
 
-#include "app/extensions.h"
+#include "httpclient.h"
 
 #include <QJsonDocument>
 
@@ -106,6 +106,6 @@ std::optional<qint64> requiredInteger(const QJsonValue &v)
 
 void showMalformedReply()
 {
-    Extensions::MsgBox(QStringLiteral("错误"), QStringLiteral("服务返回的数据无法识别。"),
-                       QStringLiteral("OK"));
+    if (const auto &report = HttpClient::environment().reportMalformedReply)
+        report();
 }

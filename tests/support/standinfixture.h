@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "service/formbody.h"
+#include "service/loginreply.h"
 #include "service/myhttpsocket.h"
 #include "service/replydispatch.h"
 #include "service/replyenvelope.h"
@@ -41,8 +42,8 @@ public:
         service.clearRequests();
     }
 
-    // Signs the demo account in through the service, leaving the settings (uid, token and the
-    // session cookies) as an accepted login does.
+    // Signs the demo account in through the service, leaving the settings (uid, token,
+    // currentUserData and the session cookies) as an accepted login does.
     bool signIn()
     {
         App *app = App::instance();
@@ -53,13 +54,14 @@ public:
         ReplyDispatch::registerHandler(
             QStringLiteral("fixturelogin"), [&](const QByteArray &body, const MyHTTPSocket &) {
                 done = true;
-                const auto e = ReplyEnvelope::decode(body);
-                if (!e || !e->accepted())
+                // Stored as an accepted login stores it, the whole reply included (the
+                // limitation explanations are read from it).
+                const auto reply = decodeLoginReply(body);
+                if (!reply || !reply->accepted)
                     return;
-                app->setSetting(QStringLiteral("uid"), QString::number(ReplyValue::integer(
-                                                           e->data.value(QLatin1String("uid")))));
-                app->setSetting(QStringLiteral("token"),
-                                ReplyValue::text(e->data.value(QLatin1String("token"))));
+                app->setSetting(QStringLiteral("uid"), QString::number(reply->uid));
+                app->setSetting(QStringLiteral("token"), reply->token);
+                app->setSetting(QStringLiteral("currentUserData"), QString::fromUtf8(body));
             });
         const QByteArray body
             = FormBody()

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/extensions.h"
+#include "app/startup.h"
 
 #include <QTest>
 
@@ -10,11 +11,14 @@
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         App app(argc, argv);                                                                       \
-        /* A box no test expected is reported, never shown: nothing may block on a dialog. */      \
+        /* A box no test expected fails the running test; it is never shown, so nothing may */     \
+        /* block on a dialog. Tests that expect boxes install a MessageRecorder. */                \
         Extensions::setMessagePresenter([](const MessageBoxContent &c) {                           \
-            qWarning("unexpected message box: %s / %s", qPrintable(c.message),                     \
-                     qPrintable(c.explanation));                                                   \
+            const QByteArray what = "unexpected message box: " + c.message.toUtf8() + " / "        \
+                                    + c.explanation.toUtf8();                                      \
+            QTest::qFail(what.constData(), __FILE__, __LINE__);                                    \
         });                                                                                        \
+        Startup::connectLayers();                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "sqlitedatabase.h"
+
+#include <QHash>
+#include <QList>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One row of a query, column name -> text (a NULL column reads as empty text).
+using SqlRow = QHash<QString, QString>;
+using SqlRowSet = QList<SqlRow>;
+
+// Result of one statement run by sqlExec.
+struct sqlExecResult
+{
+    bool status = false;
+    QString msg;
+    std::optional<SqlRowSet> result; // rows of a query; empty for other statements and failures
+};
+
+// The local settings file "tavrin.sqlite": text values under text keys in the table
+// "settings". One store per process; windows and the session read and write it here, and the
+// application object names the same operations for the rest of the program.
+class SettingsStore
+{
+public:
+    static SettingsStore &instance();
+
+    // Opens the file at path, creating it (owner-only) with its table and identifier on first
+    // start. A file that cannot be used leaves the store closed; every later operation then
+    // reports it.
+    void open(const QString &path);
+    void close();
+
+    sqlExecResult sqlExec(const QString &statement, const QStringList &values = {});
+    void setSetting(const QString &key, const QString &value);
+    QString getSetting(const QString &key);
+    void clearSettings();
+    void addDefaultSettings();
+    QString getUID();
+    QString getToken();
+    // A user is signed in when the stored uid is not "0".
+    bool signedIn();
+
+    SqliteDatabase DB;
+    bool IsConnected = false;
+    // The application's re-entrant lock: held while the stored cookies are read or rewritten.
+    QRecursiveMutex cs;
+
+private:
+    SettingsStore() = default;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "searchroutelistdata.h"
+
+#include "controls/tavrinlist.h"
+
+#include <QObject>
+
+#include <memory>
+
+class AnchorLayout;
+class DatePicker;
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class SegmentedButton;
+
+// The main window's left pane: the search text, the search kind, the data date, the search
+// button and the list of lines found. It sends the route search (behind the session gate),
+// applies its reply and handles the result list's keys.
+class SearchRoutePane : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Creates the pane's controls in content, placed by layout.
+    SearchRoutePane(QWidget *content, AnchorLayout *layout);
+
+    // Routes the search's reply and its session continuation. Called once at start-up; the
+    // pane is reached through the window that owns it.
+    static void registerReplyHandlers(std::function<SearchRoutePane *()> pane);
+
+    QLineEdit *input() const { return m_input; }
+    QPushButton *searchButton() const { return m_searchButton; }
+    SegmentedButton *criteria() const { return m_criteria; }
+    DatePicker *dataType() const { return m_dataType; }
+    TavrinList *routeList() const { return m_routeList; }
+    std::shared_ptr<SearchRouteListData> model() const { return m_model; }
+
+    void SearchRouteClick(QPushButton *button);
+    void searchRouteList();
+    void searchRouteListCallback(const QByteArray &body);
+    void SearchRouteByCriteria_Pressed(int segment);
+    bool SearchRouteRouteList_KeyDown(QKeyEvent *event);
+    void SearchRouteRouteList_CellTextPaint(TavrinList::CellStyle &style);
+
+private:
+    void advanceRouteListSelection();
+
+    std::shared_ptr<SearchRouteListData> m_model;
+    QLineEdit *m_input = nullptr;
+    QPushButton *m_searchButton = nullptr;
+    SegmentedButton *m_criteria = nullptr;
+    DatePicker *m_dataType = nullptr;
+    TavrinList *m_routeList = nullptr;
+};
