@@ -7,7 +7,7 @@
 // picture. Windows read these here rather than through the application object.
 namespace AppIdentity {
 
-// "1.1.0.6": the project version the build was configured with.
+// The version of project() in the top CMakeLists.txt, the one place it is written.
 QString version();
 // The application picture, read from its resource on first use and kept until release().
 const QPixmap &picture();

@@ -5,6 +5,7 @@
 // Exactly one implementation is built: osversion_win.cpp on Windows, osversion_posix.cpp elsewhere.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct RawOsVersion
@@ -24,6 +25,19 @@ struct RawOsVersion
 //
 // Elsewhere: the kernel release of uname(), read by parseReleaseText. Never throws.
 RawOsVersion queryOsVersion();
+
+// The text the service receives as "system": "Windows <major>.<minor> (<build>)", the numbers in
+// plain decimal without digit grouping.
+std::string osVersionText(const RawOsVersion &version);
+
+#ifdef _WIN32
+// queryOsVersion() is queryOsVersionFrom("Kernel32", "GetVersionExA"). Naming the module and the
+// function lets a test program take the path where the lookup fails; `function` must have the
+// signature of GetVersionExA. `module` is a name LoadLibrary accepts ("Kernel32" means
+// kernel32.dll); a module that is not yet loaded is loaded and kept.
+// Throws std::runtime_error "Function not found: <function> in <module>" when either is missing.
+RawOsVersion queryOsVersionFrom(const char *module, const char *function);
+#endif
 
 #ifndef _WIN32
 // Reads the leading "major.minor.patch" numbers of a kernel release such as "6.1.0-18-amd64";

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -20,22 +21,22 @@ static_assert(sizeof(OSVERSIONINFOEXA) == 156, "OSVERSIONINFOEXA must be the 156
 
 using GetVersionExAFunction = BOOL(WINAPI *)(OSVERSIONINFOA *);
 
-HMODULE kernel32()
+HMODULE moduleNamed(const char *module)
 {
-    // Kernel32 is mapped into every process; loading it is only a fallback and is never undone.
-    if (HMODULE module = GetModuleHandleW(L"kernel32.dll"))
-        return module;
-    return LoadLibraryW(L"kernel32.dll");
+    // Kernel32 is mapped into every process; loading is only a fallback and is never undone.
+    if (HMODULE handle = GetModuleHandleA(module))
+        return handle;
+    return LoadLibraryA(module);
 }
 
 // Looked up by name at run time rather than linked: the version query must not depend on what the
 // import library of the build machine declares.
-GetVersionExAFunction findGetVersionExA()
+GetVersionExAFunction findGetVersionExA(const char *module, const char *function)
 {
-    HMODULE module = kernel32();
-    FARPROC address = module ? GetProcAddress(module, "GetVersionExA") : nullptr;
+    HMODULE handle = moduleNamed(module);
+    FARPROC address = handle ? GetProcAddress(handle, function) : nullptr;
     if (!address)
-        throw std::runtime_error("Function not found: GetVersionExA in Kernel32");
+        throw std::runtime_error(std::string("Function not found: ") + function + " in " + module);
     // FARPROC is a generic function pointer; going through void (*)() keeps the cast well defined
     // in the compiler's eyes.
     return reinterpret_cast<GetVersionExAFunction>(reinterpret_cast<void (*)()>(address));
@@ -43,17 +44,22 @@ GetVersionExAFunction findGetVersionExA()
 
 } // namespace
 
-RawOsVersion queryOsVersion()
+RawOsVersion queryOsVersionFrom(const char *module, const char *function)
 {
     OSVERSIONINFOEXA info{};
     info.dwOSVersionInfoSize = sizeof(info);
 
     // The result is deliberately not examined: on failure the zero-filled record gives 0.0 (0).
-    findGetVersionExA()(reinterpret_cast<OSVERSIONINFOA *>(&info));
+    findGetVersionExA(module, function)(reinterpret_cast<OSVERSIONINFOA *>(&info));
 
     RawOsVersion version;
     version.major = info.dwMajorVersion;
     version.minor = info.dwMinorVersion;
     version.build = info.dwBuildNumber;
     return version;
+}
+
+RawOsVersion queryOsVersion()
+{
+    return queryOsVersionFrom("Kernel32", "GetVersionExA");
 }

@@ -2,8 +2,6 @@
 
 #include "osversion_query.h"
 
-using namespace Qt::StringLiterals;
-
 OSVersionInfo::OSVersionInfo()
     : OSVersionInfo(queryOsVersion())
 {}
@@ -12,6 +10,7 @@ OSVersionInfo::OSVersionInfo(const RawOsVersion &raw)
     : m_major(raw.major)
     , m_minor(raw.minor)
     , m_buildPhase(QString::number(raw.build))
+    , m_text(QString::fromStdString(osVersionText(raw)))
 {}
 
 const OSVersionInfo &OSVersionInfo::sharedInstance()
@@ -43,6 +42,5 @@ QString OSVersionInfo::VersionString()
 
 QString OSVersionInfo::versionString() const
 {
-    return u"Windows "_s + QString::number(m_major) + u'.' + QString::number(m_minor) + u" ("_s
-           + m_buildPhase + u')';
+    return m_text;
 }

@@ -42,4 +42,6 @@ private:
     qint64 m_major = 0;
     qint64 m_minor = 0;
     QString m_buildPhase;
+    // Built by osVersionText, which the Windows test program run under Wine shares.
+    QString m_text;
 };

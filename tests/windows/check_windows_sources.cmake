@@ -1,12 +1,14 @@
-# cmake -DSOURCE_DIR=<project> -DWORK_DIR=<scratch folder> -DVERSION=<a.b.c.d> -P check_windows_sources.cmake
+# cmake -DSOURCE_DIR=<project> -DRC_DIR=<configured resources> -DWORK_DIR=<scratch folder>
+#       -DVERSION=<a.b.c.d> -P check_windows_sources.cmake
 #
 # Compiles every Windows-only source of the client (src/**/*_win.cpp) with the MinGW-w64 C++
-# compiler, syntax only and with warnings as errors, and compiles packaging/windows/tavrin.rc
-# with windres, then checks that the result holds the icon, the manifest and the version.
+# compiler, syntax only and with warnings as errors, and compiles the tavrin.rc that CMake
+# configured into RC_DIR with windres, then checks that the result holds the icon, the manifest
+# and the version.
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var SOURCE_DIR WORK_DIR VERSION)
+foreach(var SOURCE_DIR RC_DIR WORK_DIR VERSION)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "${var} is not set (see the usage line of ${CMAKE_CURRENT_LIST_FILE})")
     endif()
@@ -55,19 +57,19 @@ endforeach()
 # --- Version resource --------------------------------------------------------------------------
 # windres runs the C preprocessor by the name "gcc" unless told otherwise; the C++ driver found
 # above preprocesses C as well and is known to exist.
-set(rc_file "${SOURCE_DIR}/packaging/windows/tavrin.rc")
+set(rc_file "${RC_DIR}/tavrin.rc")
 set(rc_object "${WORK_DIR}/tavrin_rc.o")
 execute_process(
     COMMAND "${MINGW_WINDRES}"
             "--preprocessor=${MINGW_CXX}" --preprocessor-arg=-E --preprocessor-arg=-xc
             --preprocessor-arg=-DRC_INVOKED
-            -I "${SOURCE_DIR}/packaging/windows" -O coff -i "${rc_file}" -o "${rc_object}"
+            -I "${RC_DIR}" -O coff -i "${rc_file}" -o "${rc_object}"
     WORKING_DIRECTORY "${WORK_DIR}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
     message("${out}")
-    message(STATUS "FAILED  packaging/windows/tavrin.rc")
-    list(APPEND failures "packaging/windows/tavrin.rc")
+    message(STATUS "FAILED  tavrin.rc")
+    list(APPEND failures "tavrin.rc")
 else()
     # Read the compiled resources back and look for what the executable must carry.
     execute_process(
@@ -90,10 +92,10 @@ else()
     if(missing)
         list(JOIN missing "\n  " missing_text)
         message("tavrin.rc compiled, but its resources lack:\n  ${missing_text}")
-        message(STATUS "FAILED  packaging/windows/tavrin.rc")
-        list(APPEND failures "packaging/windows/tavrin.rc")
+        message(STATUS "FAILED  tavrin.rc")
+        list(APPEND failures "tavrin.rc")
     else()
-        message(STATUS "ok      packaging/windows/tavrin.rc")
+        message(STATUS "ok      tavrin.rc")
     endif()
 endif()
 

@@ -1,0 +1,40 @@
+// A Windows console program around the client's own version query, with no Qt in it, so that
+// the MinGW-w64 cross compiler can build it here and Wine can run it (osversion_wine.cmake).
+//
+//   osversion_probe [MODULE FUNCTION]...
+//
+// The first line is the text the client sends as "system". Each MODULE FUNCTION pair then adds a
+// line with the same query through that module and function name, so that the lookup can fail:
+// a failed lookup prints "error: " and the exception's text. Several queries share one process
+// because starting a Windows program under Wine costs far more than the queries.
+
+#include "app/osversion_query.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+template <typename Query>
+void printQuery(Query query)
+{
+    try {
+        std::printf("%s\n", osVersionText(query()).c_str());
+    } catch (const std::runtime_error &error) {
+        std::printf("error: %s\n", error.what());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc % 2 == 0) {
+        std::fputs("usage: osversion_probe [MODULE FUNCTION]...\n", stderr);
+        return 64;
+    }
+    printQuery([] { return queryOsVersion(); });
+    for (int i = 1; i + 1 < argc; i += 2)
+        printQuery([&] { return queryOsVersionFrom(argv[i], argv[i + 1]); });
+    return 0;
+}
