@@ -144,6 +144,8 @@ private slots:
         QTest::newRow("built-in") << u"https://tavrin.example.com/"_s << u"tavrin.example.com"_s;
         QTest::newRow("with a port") << u"https://127.0.0.1:8443/"_s << u"127.0.0.1:8443"_s;
         QTest::newRow("with a path") << u"https://example.com/tavrin/"_s << u"example.com/tavrin"_s;
+        QTest::newRow("long host") << u"https://mileage-data.service.tavrin.example.com/"_s
+                                   << u"mileage-data.service.tavrin.example.com"_s;
         // A password in the address is never put on screen.
         QTest::newRow("with credentials")
             << u"https://user:secret@tavrin.example.com/"_s << u"tavrin.example.com"_s;
@@ -155,7 +157,12 @@ private slots:
         ServiceConfig::setBaseUrl(baseUrl);
         WebsiteCreditWindow *about = openAbout();
         QVERIFY(about);
-        QCOMPARE(labelText(about, u"WebsiteCreditLink"_s), host);
+        auto *link = about->findChild<QLabel *>(u"WebsiteCreditLink"_s);
+        QVERIFY(link);
+        QCOMPARE(link->text(), host);
+        // Shown whole: the label is as wide as the text needs, about its designed centre.
+        QVERIFY(link->fontMetrics().horizontalAdvance(host) <= link->width());
+        QCOMPARE(link->geometry().center().x(), QRect(110, 213, 100, 20).center().x());
     }
 
     // Every control where it belongs, with its text and font, readable by assistive tools and
@@ -212,7 +219,15 @@ private slots:
 
         auto *label = window->findChild<QLabel *>(name);
         QVERIFY(label);
-        QCOMPARE(label->geometry(), geometry);
+        // The designed place while the text fits; a wider text (fonts differ between systems)
+        // widens the label about the same centre, never past the window's edges.
+        const QRect place = label->geometry();
+        if (label->fontMetrics().horizontalAdvance(text) < geometry.width())
+            QCOMPARE(place, geometry);
+        QCOMPARE(place.center().x(), geometry.center().x());
+        QCOMPARE(place.top(), geometry.top());
+        QCOMPARE(place.height(), geometry.height());
+        QVERIFY(QRect(QPoint(), size).contains(place));
         QCOMPARE(label->text(), text);
         QCOMPARE(label->accessibleName(), text);
         QCOMPARE(label->font().pointSize(),

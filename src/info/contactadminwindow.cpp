@@ -1,7 +1,8 @@
 #include "contactadminwindow.h"
 
+#include "infolabel.h"
+
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -22,34 +23,19 @@ ContactAdminWindow::ContactAdminWindow(QWidget *parent)
     setWindowTitle(u"联系我们"_s);
     setFixedSize(360, 320);
 
-    // The window cannot be resized, so every label keeps the place it is given here.
-    const auto headline = [](QLabel *label) {
-        QFont font = label->font();
-        font.setPointSize(20);
-        label->setFont(font);
-    };
-    headline(addLabel(u"ContactAdminTitle"_s, u"联系站长"_s, {130, 20, 100, 50}));
-    addLabel(u"ContactAdminQQ"_s, u"QQ/微信："_s + AdminContactQQ(), {0, 82, 360, 20});
-    addLabel(u"ContactAdminEmail"_s, u"邮箱："_s + AdminContactEmail(), {0, 114, 360, 20});
-    headline(addLabel(u"ContactAdminGroupTitle"_s, u"QQ交流群"_s, {104, 146, 152, 44}));
-    addLabel(u"ContactAdminQQGroup"_s, u"反馈群："_s + FeedbackGroupNumber(), {0, 202, 360, 20});
-    addLabel(u"ContactAdminPaidUserGroup"_s, u"付费用户群："_s + PaidUserGroupNumber(),
-             {0, 234, 360, 20});
-    addLabel(u"ContactAdminTitleWelcomePrompt"_s, u"欢迎多多交流！"_s, {0, 266, 360, 20});
-}
-
-QLabel *ContactAdminWindow::addLabel(const QString &name, const QString &text,
-                                     const QRect &geometry)
-{
-    auto *label = new QLabel(text, this);
-    label->setObjectName(name);
-    label->setAccessibleName(text);
-    // Text only: nothing can be selected, copied or followed as a link.
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(geometry);
-    return label;
+    // The window cannot be resized, so every label is placed once, here.
+    const auto label
+        = [this](const char *name, const QString &text, const QRect &geometry, int pointSize = 0) {
+              InfoLabel::add(this, QString::fromLatin1(name), text, geometry, pointSize);
+          };
+    label("ContactAdminTitle", u"联系站长"_s, {130, 20, 100, 50}, 20);
+    label("ContactAdminQQ", u"QQ/微信："_s + AdminContactQQ(), {0, 82, 360, 20});
+    label("ContactAdminEmail", u"邮箱："_s + AdminContactEmail(), {0, 114, 360, 20});
+    label("ContactAdminGroupTitle", u"QQ交流群"_s, {104, 146, 152, 44}, 20);
+    label("ContactAdminQQGroup", u"反馈群："_s + FeedbackGroupNumber(), {0, 202, 360, 20});
+    label("ContactAdminPaidUserGroup", u"付费用户群："_s + PaidUserGroupNumber(),
+          {0, 234, 360, 20});
+    label("ContactAdminTitleWelcomePrompt", u"欢迎多多交流！"_s, {0, 266, 360, 20});
 }
 
 // --- contact values -------------------------------------------------------------------------

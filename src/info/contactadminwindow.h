@@ -3,8 +3,6 @@
 #include <QDialog>
 #include <QString>
 
-class QLabel;
-
 // Lists the ways to reach the administrator of the service. The four contact values are fixed
 // when the application is built (CMake cache strings TAVRIN_ADMIN_CONTACT_QQ,
 // TAVRIN_ADMIN_CONTACT_EMAIL, TAVRIN_FEEDBACK_GROUP_NUMBER, TAVRIN_PAID_USER_GROUP_NUMBER)
@@ -39,6 +37,4 @@ protected:
 
 private:
     explicit ContactAdminWindow(QWidget *parent = nullptr);
-
-    QLabel *addLabel(const QString &name, const QString &text, const QRect &geometry);
 };

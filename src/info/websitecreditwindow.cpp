@@ -3,6 +3,7 @@
 #include "app/appidentity.h"
 #include "app/clock.h"
 #include "controls/tavrinimage.h"
+#include "infolabel.h"
 #include "service/serviceconfig.h"
 
 #include <QKeyEvent>
@@ -21,12 +22,6 @@ constexpr int kFirstYear = 2016;
 // The shared window; cleared as soon as it closes, so the next use makes a new one.
 QPointer<WebsiteCreditWindow> s_window;
 
-void setLabelText(QLabel *label, const QString &text)
-{
-    label->setText(text);
-    label->setAccessibleName(text);
-}
-
 } // namespace
 
 WebsiteCreditWindow::WebsiteCreditWindow(QWidget *parent)
@@ -38,33 +33,18 @@ WebsiteCreditWindow::WebsiteCreditWindow(QWidget *parent)
     setWindowTitle(u"关于"_s);
     setFixedSize(320, 285);
 
-    // The window cannot be resized, so every control keeps the place it is given here.
-    QLabel *title = addLabel(u"WebsiteCreditTitle"_s, u"Quorvel Tavrin"_s, {71, 132, 178, 37});
-    QFont titleFont = title->font();
-    titleFont.setPointSize(20);
-    title->setFont(titleFont);
-    m_version = addLabel(u"WebsiteCreditVersion"_s, QString(), {110, 181, 100, 20});
-    addLabel(u"WebsiteCreditLink"_s, hostText(ServiceConfig::baseUrl()), {110, 213, 100, 20});
-    m_year = addLabel(u"WebsiteCreditYear"_s, QString(), {110, 245, 100, 20});
+    // The window cannot be resized, so every control is placed once, here.
+    InfoLabel::add(this, u"WebsiteCreditTitle"_s, u"Quorvel Tavrin"_s, {71, 132, 178, 37}, 20);
+    m_version = InfoLabel::add(this, u"WebsiteCreditVersion"_s, QString(), {110, 181, 100, 20});
+    InfoLabel::add(this, u"WebsiteCreditLink"_s, hostText(ServiceConfig::baseUrl()),
+                   {110, 213, 100, 20});
+    m_year = InfoLabel::add(this, u"WebsiteCreditYear"_s, QString(), {110, 245, 100, 20});
 
     auto *icon = new TavrinImage(this);
     icon->setObjectName(u"WebsiteCreditIcon"_s);
     icon->setAccessibleName(u"软件图标"_s);
     icon->setGeometry(110, 20, 100, 100);
     connect(icon, &TavrinImage::paint, this, &WebsiteCreditWindow::WebsiteCreditIcon_Paint);
-}
-
-QLabel *WebsiteCreditWindow::addLabel(const QString &name, const QString &text,
-                                      const QRect &geometry)
-{
-    auto *label = new QLabel(this);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(geometry);
-    setLabelText(label, text);
-    return label;
 }
 
 // --- shared instance ------------------------------------------------------------------------
@@ -121,9 +101,9 @@ QString WebsiteCreditWindow::hostText(const QString &baseUrl)
 void WebsiteCreditWindow::Event_Open()
 {
     const int year = Clock::today().year();
-    setLabelText(m_year, year > kFirstYear ? u"%1 - %2"_s.arg(kFirstYear).arg(year)
-                                           : QString::number(kFirstYear));
-    setLabelText(m_version, u"版本号："_s + AppIdentity::version());
+    InfoLabel::setText(m_year, year > kFirstYear ? u"%1 - %2"_s.arg(kFirstYear).arg(year)
+                                                 : QString::number(kFirstYear));
+    InfoLabel::setText(m_version, u"版本号："_s + AppIdentity::version());
 }
 
 bool WebsiteCreditWindow::Event_KeyDown(int key)

@@ -43,8 +43,6 @@ protected:
 private:
     explicit WebsiteCreditWindow(QWidget *parent = nullptr);
 
-    QLabel *addLabel(const QString &name, const QString &text, const QRect &geometry);
-
     QLabel *m_version = nullptr;
     QLabel *m_year = nullptr;
     bool m_opened = false;
