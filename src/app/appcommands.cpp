@@ -6,6 +6,8 @@
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
 #include "extensions.h"
+#include "info/contactadminwindow.h"
+#include "info/websitecreditwindow.h"
 #include "mainwindow/mainwindow.h"
 #include "menucommands.h"
 #include "service/serviceconfig.h"
@@ -28,8 +30,15 @@ bool searchBy(int segment)
     MainWindow *window = MainWindow::instance();
     window->SearchRouteByCriteria()->setSelectedSegment(segment);
     window->SearchRouteByCriteria_Pressed(segment);
-    window->SearchRouteSearchButton()->setFocus(Qt::ShortcutFocusReason);
-    window->SearchRouteClick(window->SearchRouteSearchButton());
+    QPushButton *button = window->SearchRouteSearchButton();
+    // The search disables the button, which passes the focus on to the result list. A button
+    // already disabled (a search in flight) cannot take the focus at all: the focus goes
+    // straight to the list, so the keys leave the search field either way.
+    if (button->isEnabled())
+        button->setFocus(Qt::ShortcutFocusReason);
+    else
+        window->SearchRouteRouteList()->setFocus(Qt::ShortcutFocusReason);
+    window->SearchRouteClick(button);
     return true;
 }
 
@@ -95,14 +104,14 @@ bool App::_HelpOpenWebsite_Action()
     return true;
 }
 
-// The about and contact windows are not part of this build yet: the commands report that
-// they did not run.
 bool App::_HelpContactAdmin_Action()
 {
-    return false;
+    ContactAdminWindow::showShared();
+    return true;
 }
 
 bool App::_HelpAbout_Action()
 {
-    return false;
+    WebsiteCreditWindow::showModalWithin(MainWindow::instance());
+    return true;
 }

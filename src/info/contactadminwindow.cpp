@@ -1,0 +1,109 @@
+#include "contactadminwindow.h"
+
+#include "infolabel.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The shared window; cleared as soon as it closes, so the next use makes a new one.
+QPointer<ContactAdminWindow> s_window;
+
+} // namespace
+
+ContactAdminWindow::ContactAdminWindow(QWidget *parent)
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(u"ContactAdminWindow"_s);
+    setWindowTitle(u"联系我们"_s);
+    setFixedSize(360, 320);
+
+    // The window cannot be resized, so every label is placed once, here.
+    const auto label
+        = [this](const char *name, const QString &text, const QRect &geometry, int pointSize = 0) {
+              InfoLabel::add(this, QString::fromLatin1(name), text, geometry, pointSize);
+          };
+    label("ContactAdminTitle", u"联系站长"_s, {130, 20, 100, 50}, 20);
+    label("ContactAdminQQ", u"QQ/微信："_s + AdminContactQQ(), {0, 82, 360, 20});
+    label("ContactAdminEmail", u"邮箱："_s + AdminContactEmail(), {0, 114, 360, 20});
+    label("ContactAdminGroupTitle", u"QQ交流群"_s, {104, 146, 152, 44}, 20);
+    label("ContactAdminQQGroup", u"反馈群："_s + FeedbackGroupNumber(), {0, 202, 360, 20});
+    label("ContactAdminPaidUserGroup", u"付费用户群："_s + PaidUserGroupNumber(),
+          {0, 234, 360, 20});
+    label("ContactAdminTitleWelcomePrompt", u"欢迎多多交流！"_s, {0, 266, 360, 20});
+}
+
+// --- contact values -------------------------------------------------------------------------
+
+QString ContactAdminWindow::AdminContactQQ()
+{
+    return QString::fromUtf8(TAVRIN_ADMIN_CONTACT_QQ);
+}
+
+QString ContactAdminWindow::AdminContactEmail()
+{
+    return QString::fromUtf8(TAVRIN_ADMIN_CONTACT_EMAIL);
+}
+
+QString ContactAdminWindow::FeedbackGroupNumber()
+{
+    return QString::fromUtf8(TAVRIN_FEEDBACK_GROUP_NUMBER);
+}
+
+QString ContactAdminWindow::PaidUserGroupNumber()
+{
+    return QString::fromUtf8(TAVRIN_PAID_USER_GROUP_NUMBER);
+}
+
+// --- shared instance ------------------------------------------------------------------------
+
+ContactAdminWindow *ContactAdminWindow::instance()
+{
+    if (!s_window)
+        s_window = new ContactAdminWindow;
+    return s_window;
+}
+
+ContactAdminWindow *ContactAdminWindow::existing()
+{
+    return s_window;
+}
+
+ContactAdminWindow *ContactAdminWindow::showShared()
+{
+    ContactAdminWindow *window = instance();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void ContactAdminWindow::done(int result)
+{
+    if (s_window == this)
+        s_window = nullptr;
+    QDialog::done(result);
+}
+
+// --- window events --------------------------------------------------------------------------
+
+bool ContactAdminWindow::Event_KeyDown(int key)
+{
+    if (key == Qt::Key_Escape)
+        close();
+    return false;
+}
+
+void ContactAdminWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (Event_KeyDown(event->key()))
+        return;
+    // Escape has closed the window already; the dialog's own Escape would close it twice.
+    if (event->key() != Qt::Key_Escape)
+        QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+// Lists the ways to reach the administrator of the service. The four contact values are fixed
+// when the application is built (CMake cache strings TAVRIN_ADMIN_CONTACT_QQ,
+// TAVRIN_ADMIN_CONTACT_EMAIL, TAVRIN_FEEDBACK_GROUP_NUMBER, TAVRIN_PAID_USER_GROUP_NUMBER)
+// and shown as they are, as text only.
+//
+// A single shared instance. The global accessor of the written design, ContactAdminWindow(),
+// is ContactAdminWindow::instance(); the contact command uses showShared().
+class ContactAdminWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The open contact window, or a new one that is not shown yet.
+    static ContactAdminWindow *instance();
+    // The open contact window, without creating one.
+    static ContactAdminWindow *existing();
+    // Shows the shared window without blocking any other, or brings the open one forward.
+    static ContactAdminWindow *showShared();
+
+    // The contact values of this build.
+    static QString AdminContactQQ();
+    static QString AdminContactEmail();
+    static QString FeedbackGroupNumber();
+    static QString PaidUserGroupNumber();
+
+    bool Event_KeyDown(int key);
+
+    void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    explicit ContactAdminWindow(QWidget *parent = nullptr);
+};
