@@ -31,6 +31,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,7 @@
 #include <map>
 #include <string>
 
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,14 +150,17 @@ bool resetPeakRss()
 
 // --- requests ------------------------------------------------------------------------------
 
+// Runs the event loop, sleeping while there is nothing to do, until done() holds.
 bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer wake; // looks at the clock now and then when no reply comes
+    wake.start(500);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -321,6 +326,9 @@ void runBurst(const StandinProcess &standin)
     settle(300);
 
     replies.handled = replies.accepted = 0;
+    // What the allocator holds free goes back to the system first, so that the figures above
+    // idle are not flattered by memory freed earlier and used again.
+    malloc_trim(0);
     const qint64 idle = statusKb("VmRSS");
     qint64 peak = idle;
     const bool kernelPeak = resetPeakRss();
@@ -328,9 +336,10 @@ void runBurst(const StandinProcess &standin)
     timer.start();
     for (int i = 0; i < kBurst; ++i)
         postSearch();
-    peak = std::max(peak, statusKb("VmRSS"));
+    // Without the kernel's own peak, the highest of the sizes seen between replies.
     if (!spinUntil([&] {
-            peak = std::max(peak, statusKb("VmRSS"));
+            if (!kernelPeak)
+                peak = std::max(peak, statusKb("VmRSS"));
             return replies.handled >= kBurst;
         }))
         fail("the burst was not answered");
@@ -341,6 +350,10 @@ void runBurst(const StandinProcess &standin)
         fail("a search of the burst was not answered with lines");
     settle(500);
     const qint64 after = statusKb("VmRSS");
+    // What the client still holds: the allocator keeps freed memory for reuse rather than give
+    // it back, which the figure above counts too.
+    malloc_trim(0);
+    const qint64 afterTrimmed = statusKb("VmRSS");
 
     // The same burst from a bare manager, for its time.
     BareClient bare;
@@ -367,6 +380,8 @@ void runBurst(const StandinProcess &standin)
     printFigure("burst_200_searches_peak_above_idle_per_request_kb", double(peak - idle) / kBurst);
     printFigure("burst_200_searches_after_rss_kb", double(after));
     printFigure("burst_200_searches_after_vs_idle_ratio", double(after) / double(idle));
+    printFigure("burst_200_searches_after_trimmed_vs_idle_ratio",
+                double(afterTrimmed) / double(idle));
     printFigure("burst_200_searches_time_ratio", double(burstNs) / double(bareNs));
 }
 
