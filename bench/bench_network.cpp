@@ -7,8 +7,8 @@
 // Burst: 200 searches started at once, as when Return is held in the search field. The
 // stand-in answers from a process of its own so that the memory figures are the client's
 // alone: resident memory when idle, its peak above idle while the requests are in flight and
-// after they are all answered; and the burst's time against the same burst from a bare
-// QNetworkAccessManager.
+// after they are all answered (also once the allocator has given back what it keeps free); and
+// the burst's time against the same burst from a bare QNetworkAccessManager.
 //
 // Each result is printed on stdout as "name value", one per line; the benchmark table goes to
 // stderr.
@@ -360,8 +360,9 @@ void runBurst(const StandinProcess &standin)
     bare.takeCookies(cookieHeader());
     int bareDone = 0;
     int bareAccepted = 0;
-    bare.post([&](bool) { ++bareDone; }); // opens its connection as the client had
-    if (!spinUntil([&] { return bareDone == 1; }))
+    for (int i = 0; i < 6; ++i) // opens its connections as the client had
+        bare.post([&](bool) { ++bareDone; });
+    if (!spinUntil([&] { return bareDone == 6; }))
         fail("the bare client was not answered");
     bareDone = 0;
     timer.restart();
