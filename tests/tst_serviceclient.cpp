@@ -206,6 +206,44 @@ private slots:
             QCOMPARE(standin.service.requests().size(), 0);
     }
 
+    // A change of the extra certificates reaches the next connection, in both directions and
+    // through either setter.
+    void trustFollowsTheExtraCertificates()
+    {
+        MessageRecorder boxes;
+        post(QStringLiteral("applogout.php"));
+        QVERIFY(waitForReplies(1));
+
+        ServiceConfig::setCaCertificates({});
+        NetworkAccess::manager()->clearConnectionCache();
+        post(QStringLiteral("applogout.php"));
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.boxes.isEmpty(); }, 10000));
+        QCOMPARE(boxes.take(), Boxes{kNetworkMessage});
+        QCOMPARE(handled.size(), 1);
+
+        ServiceConfig::addCaCertificates(standin.service.caCertificates());
+        NetworkAccess::manager()->clearConnectionCache();
+        post(QStringLiteral("applogout.php"));
+        QVERIFY(waitForReplies(2));
+        QCOMPARE(boxes.take(), Boxes());
+        QCOMPARE(standin.service.requests().size(), 2);
+    }
+
+    // Reading the system's roots costs ~100 ms and over a megabyte: requests share the TLS
+    // settings built after the last change of the extra certificates.
+    void requestsShareOneTlsConfiguration()
+    {
+        const int before = NetworkAccess::sslConfigurationBuilds();
+        for (int i = 0; i < 5; ++i)
+            post(QStringLiteral("applogout.php"));
+        QVERIFY(waitForReplies(5));
+        QCOMPARE(NetworkAccess::sslConfigurationBuilds(), before + 1);
+
+        post(QStringLiteral("applogout.php"));
+        QVERIFY(waitForReplies(6));
+        QCOMPARE(NetworkAccess::sslConfigurationBuilds(), before + 1);
+    }
+
     void repliesAreHandledInArrivalOrder()
     {
         standin.service.setDelay(400, QStringLiteral("applogout.php"));

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSslConfiguration>
 
+#include <optional>
+
 namespace {
 
 // Qt's own jar would add or replace the "Cookie" header the application sets itself; this one
@@ -52,7 +54,22 @@ void release()
     delete theManager();
 }
 
-QSslConfiguration sslConfiguration()
+namespace {
+
+struct TlsSettings
+{
+    std::optional<QSslConfiguration> configuration;
+    quint64 revision = 0; // of the extra certificates it was built from
+    int builds = 0;
+};
+
+TlsSettings &tlsSettings()
+{
+    static TlsSettings settings;
+    return settings;
+}
+
+QSslConfiguration buildSslConfiguration()
 {
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     const QList<QSslCertificate> extra = ServiceConfig::extraCaCertificates();
@@ -62,6 +79,25 @@ QSslConfiguration sslConfiguration()
         ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
     }
     return ssl;
+}
+
+} // namespace
+
+QSslConfiguration sslConfiguration()
+{
+    TlsSettings &tls = tlsSettings();
+    const quint64 revision = ServiceConfig::caCertificatesRevision();
+    if (!tls.configuration || tls.revision != revision) {
+        tls.configuration = buildSslConfiguration();
+        tls.revision = revision;
+        ++tls.builds;
+    }
+    return *tls.configuration;
+}
+
+int sslConfigurationBuilds()
+{
+    return tlsSettings().builds;
 }
 
 } // namespace NetworkAccess

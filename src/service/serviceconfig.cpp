@@ -8,6 +8,7 @@ struct Config
 {
     QString baseUrl = QStringLiteral(TAVRIN_SERVICE_BASE_URL);
     QList<QSslCertificate> extraCa;
+    quint64 caRevision = 0;
     int timeoutMs = 60 * 1000;
     qint64 maxReplyBytes = 64ll * 1024 * 1024;
 };
@@ -53,16 +54,23 @@ bool addCaCertificatesFile(const QString &path, QString *error)
 void addCaCertificates(const QList<QSslCertificate> &certificates)
 {
     config().extraCa += certificates;
+    ++config().caRevision;
 }
 
 void setCaCertificates(const QList<QSslCertificate> &certificates)
 {
     config().extraCa = certificates;
+    ++config().caRevision;
 }
 
 QList<QSslCertificate> extraCaCertificates()
 {
     return config().extraCa;
+}
+
+quint64 caCertificatesRevision()
+{
+    return config().caRevision;
 }
 
 int transferTimeoutMs()

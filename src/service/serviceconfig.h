@@ -21,6 +21,9 @@ void addCaCertificates(const QList<QSslCertificate> &certificates);
 // Replaces the extra certificates (tests use it to trust nothing beyond the system's roots).
 void setCaCertificates(const QList<QSslCertificate> &certificates);
 QList<QSslCertificate> extraCaCertificates();
+// Changes each time the extra certificates change, so that what is built from them (the TLS
+// settings of every request) is built again only then.
+quint64 caCertificatesRevision();
 
 // Inactivity timeout of every request, 60 seconds; tests shorten it.
 int transferTimeoutMs();

@@ -1,0 +1,519 @@
+// What a request to the service costs the client.
+//
+// Round trip: one search posted through App::httpPost to the in-process stand-in (its
+// certificate trusted as an extra CA, as the demo and the end-to-end tests run), against a bare
+// QNetworkAccessManager posting the same request with the same trust. Printed as a ratio.
+//
+// Burst: 200 searches started at once, as when Return is held in the search field. The
+// stand-in answers from a process of its own so that the memory figures are the client's
+// alone: resident memory when idle, its peak above idle while the requests are in flight and
+// after they are all answered (also once the allocator has given back what it keeps free); and
+// the burst's time against the same burst from a bare QNetworkAccessManager.
+//
+// Each result is printed on stdout as "name value", one per line; the benchmark table goes to
+// stderr.
+#include "app/app.h"
+#include "app/extensions.h"
+#include "service/formbody.h"
+#include "service/myhttpsocket.h"
+#include "service/replydispatch.h"
+#include "service/replyenvelope.h"
+#include "service/serviceconfig.h"
+#include "standinservice.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include <malloc.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const auto kSearchAction = u"benchsearch"_s;
+const auto kLoginAction = u"benchlogin"_s;
+const auto kCaptcha = u"1234"_s;
+constexpr int kBurst = 200;
+
+// --- the stand-in in a process of its own --------------------------------------------------
+
+struct StandinProcess
+{
+    pid_t pid = -1;
+    QString baseUrl;
+    QList<QSslCertificate> certificates;
+};
+
+// Forks before any Qt object exists; the child runs the stand-in until the parent ends.
+StandinProcess forkStandin()
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int argc = 1;
+        char name[] = "bench-standin";
+        char *argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        StandinService service;
+        service.setFixedCaptcha(kCaptcha);
+        QByteArray announce = "-\n";
+        if (service.start())
+            announce = service.baseUrl().toString().toUtf8() + '\n';
+        for (const QSslCertificate &c : service.caCertificates())
+            announce += c.toPem();
+        announce += "END\n";
+        for (qsizetype done = 0; done < announce.size();) {
+            const ssize_t n
+                = ::write(fds[1], announce.constData() + done, size_t(announce.size() - done));
+            if (n <= 0)
+                ::_exit(1);
+            done += n;
+        }
+        ::close(fds[1]);
+        ::_exit(app.exec());
+    }
+    ::close(fds[1]);
+    StandinProcess child;
+    child.pid = pid;
+    QByteArray text;
+    char buffer[4096];
+    while (!text.endsWith("END\n")) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, n);
+    }
+    ::close(fds[0]);
+    const qsizetype eol = text.indexOf('\n');
+    if (pid < 0 || eol <= 1 || !text.endsWith("END\n"))
+        return child;
+    child.baseUrl = QString::fromUtf8(text.left(eol));
+    child.certificates = QSslCertificate::fromData(text.mid(eol + 1));
+    return child;
+}
+
+void stopStandin(const StandinProcess &child)
+{
+    if (child.pid > 0) {
+        ::kill(child.pid, SIGKILL);
+        ::waitpid(child.pid, nullptr, 0);
+    }
+}
+
+// --- memory of this process ----------------------------------------------------------------
+
+qint64 statusKb(const char *field)
+{
+    QFile file(u"/proc/self/status"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Starts a new peak: the kernel's high-water mark falls back to the present size.
+bool resetPeakRss()
+{
+    QFile file(u"/proc/self/clear_refs"_s);
+    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
+}
+
+// --- requests ------------------------------------------------------------------------------
+
+// Runs the event loop, sleeping while there is nothing to do, until done() holds.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake; // looks at the clock now and then when no reply comes
+    wake.start(500);
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Lets finished requests release what they hold.
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QString searchUrl()
+{
+    return ServiceConfig::baseUrl() + u"searchrouterequest.php"_s;
+}
+
+QByteArray searchBody()
+{
+    return FormBody()
+        .add(u"routename"_s, QString())
+        .add(u"stationname"_s, u"鞍山"_s)
+        .add(u"datatype"_s, QDate::currentDate().toString(Qt::ISODate))
+        .toByteArray();
+}
+
+// Signs the demo account in to the stand-in the service configuration points at.
+bool signIn()
+{
+    App *app = App::instance();
+    bool done = false;
+    ReplyDispatch::registerHandler(kLoginAction, [&](const QByteArray &body, const MyHTTPSocket &) {
+        done = true;
+        const auto e = ReplyEnvelope::decode(body);
+        if (!e || !e->accepted())
+            return;
+        app->setSetting(u"uid"_s,
+                        QString::number(ReplyValue::integer(e->data.value(QLatin1String("uid")))));
+        app->setSetting(u"token"_s, ReplyValue::text(e->data.value(QLatin1String("token"))));
+    });
+    const QByteArray body = FormBody()
+                                .add(u"username"_s, StandinService::demoUserName())
+                                .add(u"password"_s, StandinService::demoPassword())
+                                .add(u"captcha"_s, kCaptcha)
+                                .add(u"logintype"_s, u"Desktop"_s)
+                                .add(u"system"_s, u"Linux"_s)
+                                .add(u"version"_s, App::getAppVersion())
+                                .add(u"guid"_s, app->getSetting(u"guid"_s))
+                                .add(u"randt"_s, u"benchtoken0000000000"_s)
+                                .toByteArray();
+    app->httpPost(ServiceConfig::baseUrl() + u"loginto.php"_s, kLoginAction, nullptr, body,
+                  QString());
+    const bool answered = spinUntil([&] { return done; });
+    ReplyDispatch::unregisterHandler(kLoginAction);
+    return answered && app->getUID() != u"0";
+}
+
+// Counts the search replies the client hands to their handler, and the ones it accepted.
+struct SearchReplies
+{
+    int handled = 0;
+    int accepted = 0;
+
+    SearchReplies()
+    {
+        ReplyDispatch::registerHandler(
+            kSearchAction, [this](const QByteArray &body, const MyHTTPSocket &) {
+                ++handled;
+                const auto e = ReplyEnvelope::decode(body);
+                if (e && e->accepted() && !e->data.value(QLatin1String("data")).toArray().isEmpty())
+                    ++accepted;
+            });
+    }
+    ~SearchReplies() { ReplyDispatch::unregisterHandler(kSearchAction); }
+};
+
+void postSearch()
+{
+    App::instance()->httpPost(searchUrl(), kSearchAction, nullptr, searchBody(), QString());
+}
+
+// The same request without the client: one manager, the same headers, body and trust.
+class BareClient
+{
+public:
+    BareClient()
+    {
+        m_ssl = QSslConfiguration::defaultConfiguration();
+        m_ssl.setCaCertificates(QSslConfiguration::systemCaCertificates()
+                                + ServiceConfig::extraCaCertificates());
+        m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+
+    // Posts a search; onDone gets whether the reply was an accepted search.
+    void post(const std::function<void(bool)> &onDone)
+    {
+        QNetworkRequest request{QUrl(searchUrl())};
+        request.setRawHeader("Cookie", m_cookie);
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setTransferTimeout(ServiceConfig::transferTimeoutMs());
+        request.setSslConfiguration(m_ssl);
+        QNetworkReply *reply = m_manager.post(request, searchBody());
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, onDone] {
+            const auto e = ReplyEnvelope::decode(reply->readAll());
+            onDone(e && e->accepted());
+            reply->deleteLater();
+        });
+    }
+
+    // The cookies the client holds, sent as the client sends them.
+    void takeCookies(const QByteArray &header) { m_cookie = header; }
+
+private:
+    QNetworkAccessManager m_manager;
+    QSslConfiguration m_ssl;
+    QByteArray m_cookie;
+};
+
+QByteArray cookieHeader()
+{
+    const QJsonObject jar
+        = QJsonDocument::fromJson(App::instance()->getSetting(u"Cookie"_s).toUtf8()).object();
+    QByteArray header;
+    for (auto it = jar.begin(); it != jar.end(); ++it) {
+        if (!header.isEmpty())
+            header += "; ";
+        header += it.key().toUtf8() + '=' + it.value().toString().toUtf8();
+    }
+    return header;
+}
+
+void fail(const char *what)
+{
+    std::fprintf(stderr, "bench_network: %s\n", what);
+    std::exit(1);
+}
+
+// --- the burst -----------------------------------------------------------------------------
+
+void printFigure(const char *name, double value)
+{
+    std::printf("%s %.2f\n", name, value);
+    std::fflush(stdout);
+}
+
+void runBurst(const StandinProcess &standin)
+{
+    ServiceConfig::setBaseUrl(standin.baseUrl);
+    ServiceConfig::setCaCertificates(standin.certificates);
+    if (!signIn())
+        fail("cannot sign in to the stand-in");
+
+    SearchReplies replies;
+    // A client that has searched before: its connections to the service are open.
+    for (int i = 0; i < 6; ++i)
+        postSearch();
+    if (!spinUntil([&] { return replies.handled == 6; }))
+        fail("the first searches were not answered");
+    settle(300);
+
+    replies.handled = replies.accepted = 0;
+    // What the allocator holds free goes back to the system first, so that the figures above
+    // idle are not flattered by memory freed earlier and used again.
+    malloc_trim(0);
+    const qint64 idle = statusKb("VmRSS");
+    qint64 peak = idle;
+    const bool kernelPeak = resetPeakRss();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kBurst; ++i)
+        postSearch();
+    // Without the kernel's own peak, the highest of the sizes seen between replies.
+    if (!spinUntil([&] {
+            if (!kernelPeak)
+                peak = std::max(peak, statusKb("VmRSS"));
+            return replies.handled >= kBurst;
+        }))
+        fail("the burst was not answered");
+    const qint64 burstNs = timer.nsecsElapsed();
+    if (kernelPeak)
+        peak = std::max(peak, statusKb("VmHWM"));
+    if (replies.accepted != kBurst)
+        fail("a search of the burst was not answered with lines");
+    settle(500);
+    const qint64 after = statusKb("VmRSS");
+    // What the client still holds: the allocator keeps freed memory for reuse rather than give
+    // it back, which the figure above counts too.
+    malloc_trim(0);
+    const qint64 afterTrimmed = statusKb("VmRSS");
+
+    // The same burst from a bare manager, for its time.
+    BareClient bare;
+    bare.takeCookies(cookieHeader());
+    int bareDone = 0;
+    int bareAccepted = 0;
+    for (int i = 0; i < 6; ++i) // opens its connections as the client had
+        bare.post([&](bool) { ++bareDone; });
+    if (!spinUntil([&] { return bareDone == 6; }))
+        fail("the bare client was not answered");
+    bareDone = 0;
+    timer.restart();
+    for (int i = 0; i < kBurst; ++i) {
+        bare.post([&](bool ok) {
+            ++bareDone;
+            bareAccepted += ok;
+        });
+    }
+    if (!spinUntil([&] { return bareDone >= kBurst; }) || bareAccepted != kBurst)
+        fail("the bare burst was not answered");
+    const qint64 bareNs = timer.nsecsElapsed();
+
+    printFigure("burst_200_searches_idle_rss_kb", double(idle));
+    printFigure("burst_200_searches_peak_above_idle_kb", double(peak - idle));
+    printFigure("burst_200_searches_peak_above_idle_per_request_kb", double(peak - idle) / kBurst);
+    printFigure("burst_200_searches_after_rss_kb", double(after));
+    printFigure("burst_200_searches_after_vs_idle_ratio", double(after) / double(idle));
+    printFigure("burst_200_searches_after_trimmed_vs_idle_ratio",
+                double(afterTrimmed) / double(idle));
+    printFigure("burst_200_searches_time_ratio", double(burstNs) / double(bareNs));
+}
+
+// --- the round trip ------------------------------------------------------------------------
+
+void BM_HttpPostRoundTrip(benchmark::State &state)
+{
+    SearchReplies replies;
+    for (auto _ : state) {
+        const int before = replies.handled;
+        postSearch();
+        if (!spinUntil([&] { return replies.handled > before; })) {
+            state.SkipWithError("no reply");
+            break;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (replies.accepted != replies.handled)
+        state.SkipWithError("a search was not answered with lines");
+}
+
+void BM_HttpPostRoundTripBaseline(benchmark::State &state)
+{
+    BareClient bare;
+    bare.takeCookies(cookieHeader());
+    int done = 0;
+    int accepted = 0;
+    for (auto _ : state) {
+        const int before = done;
+        bare.post([&](bool ok) {
+            ++done;
+            accepted += ok;
+        });
+        if (!spinUntil([&] { return done > before; })) {
+            state.SkipWithError("no reply");
+            break;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (accepted != done)
+        state.SkipWithError("a search was not answered with lines");
+}
+
+// Keeps the fastest repetition of each benchmark while the console reporter prints them all.
+class BestTimeReporter : public benchmark::ConsoleReporter
+{
+public:
+    BestTimeReporter()
+        : ConsoleReporter(OO_None)
+    {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const auto found = m_best.find(name);
+            const double time = run.GetAdjustedRealTime();
+            m_best[name] = found == m_best.end() ? time : std::min(found->second, time);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const char *label, const std::string &measured,
+                    const std::string &baseline) const
+    {
+        const auto a = m_best.find(measured);
+        const auto b = m_best.find(baseline);
+        if (a != m_best.end() && b != m_best.end() && b->second > 0)
+            std::printf("%s %.2f\n", label, a->second / b->second);
+    }
+
+private:
+    std::map<std::string, double> m_best;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const StandinProcess standin = forkStandin();
+    if (standin.baseUrl.isEmpty() || standin.certificates.isEmpty())
+        fail("the stand-in process did not start");
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1; // the benchmark options are not Qt's
+    App app(qtArgc, argv);
+    Extensions::setMessagePresenter([](const MessageBoxContent &c) {
+        std::fprintf(stderr, "bench_network: message box: %s / %s\n", qPrintable(c.message),
+                     qPrintable(c.explanation));
+    });
+    QTemporaryDir settings;
+    app.setDocumentsFolder(settings.path());
+    app.Event_Open();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    // First, while the process holds nothing but the client.
+    runBurst(standin);
+    stopStandin(standin);
+
+    StandinService service;
+    service.setFixedCaptcha(kCaptcha);
+    QString error;
+    if (!service.start(0, &error))
+        fail(qPrintable(error));
+    ServiceConfig::setBaseUrl(service.baseUrl().toString());
+    ServiceConfig::setCaCertificates(service.caCertificates());
+    if (!signIn())
+        fail("cannot sign in to the in-process stand-in");
+
+    for (const auto &[name, function] :
+         {std::pair("http_post_round_trip", &BM_HttpPostRoundTrip),
+          std::pair("http_post_round_trip_baseline", &BM_HttpPostRoundTripBaseline)}) {
+        benchmark::RegisterBenchmark(name, function)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime()
+            ->MinTime(0.5)
+            ->Repetitions(5);
+    }
+    BestTimeReporter reporter;
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    reporter.printRatio("http_post_round_trip_ratio", "http_post_round_trip",
+                        "http_post_round_trip_baseline");
+    return 0;
+}
