@@ -124,7 +124,6 @@ private slots:
     {
         Startup::registerSubsystems();
         QVERIFY(standin.start());
-        standin.newSettings(); // the window reads the session as it opens
         w = MainWindow::instance();
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "searchroutedetailview.h"
 #include "searchroutelistdata.h"
 #include "searchroutepane.h"
+#include "searchroutestationlistdata.h"
 
 #include "controls/tavrinlist.h"
 
@@ -17,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class RouteDetailPane;
 class SegmentedButton;
 
 // The application's single main window: the left pane (SearchRoutePane) searches lines for a
@@ -53,6 +56,9 @@ public:
 
     // --- state ----------------------------------------------------------------------------
     std::shared_ptr<SearchRouteListData> RouteList() const { return m_searchRoute->model(); }
+    const std::optional<SearchRouteDetailView> &RouteSelected() const;
+    std::shared_ptr<SearchRouteStationListData> RouteStationList() const;
+    RouteDetailPane *routeDetailPane() const { return m_routeDetail; }
 
     // --- route search ---------------------------------------------------------------------
     void SearchRouteClick(QPushButton *button) { m_searchRoute->SearchRouteClick(button); }
@@ -61,6 +67,17 @@ public:
     {
         m_searchRoute->searchRouteListCallback(body);
     }
+
+    // --- route detail (RouteDetailPane) ---------------------------------------------------
+    bool activateRowDetail(int row);
+    void getRouteDetail();
+    void getRouteDetailCallback(const QByteArray &body, const QObject *view);
+    void loadData(const RouteDetailReply::Detail &data, const SearchRouteDetailView &route);
+    void calculateStationDistance(int row);
+    void openStationDetail(int row);
+    // Shows a line named by a station window's line link: searches it by name for its date and
+    // opens it, measuring "自选站" from the record's station, pass and branch.
+    void openRoute(const SearchRouteDetailView &route);
 
     // --- menu items of the window's menu bar ----------------------------------------------
     // The item of that name in the menu bar shown now, or the template's when the session
@@ -134,6 +151,7 @@ private:
     void buildControls();
 
     bool m_opened = false;
+    RouteDetailPane *m_routeDetail = nullptr;
 
     SearchRoutePane *m_searchRoute = nullptr;
     QLabel *m_routeDetailRouteName = nullptr;

@@ -165,6 +165,8 @@ void SearchRoutePane::SearchRouteRouteList_CellTextPaint(TavrinList::CellStyle &
 // list, two rows down in a flat one, wrapping to the top. They only move the selection.
 bool SearchRoutePane::SearchRouteRouteList_KeyDown(QKeyEvent *event)
 {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_returnKeyHandler)
+        return m_returnKeyHandler(event);
     if (!isAdvanceKey(event))
         return false;
     advanceRouteListSelection();

@@ -38,6 +38,12 @@ public:
     TavrinList *routeList() const { return m_routeList; }
     std::shared_ptr<SearchRouteListData> model() const { return m_model; }
 
+    // Return or Enter on the result list goes to this handler (the window opens the line).
+    void setReturnKeyHandler(std::function<bool(QKeyEvent *)> handler)
+    {
+        m_returnKeyHandler = std::move(handler);
+    }
+
     void SearchRouteClick(QPushButton *button);
     void searchRouteList();
     void searchRouteListCallback(const QByteArray &body);
@@ -49,6 +55,7 @@ private:
     void advanceRouteListSelection();
 
     std::shared_ptr<SearchRouteListData> m_model;
+    std::function<bool(QKeyEvent *)> m_returnKeyHandler;
     QLineEdit *m_input = nullptr;
     QPushButton *m_searchButton = nullptr;
     SegmentedButton *m_criteria = nullptr;

@@ -13,7 +13,8 @@
 #include <QTest>
 
 // An in-process stand-in service over HTTPS that the client trusts, and a settings file of
-// the test's own. start() in initTestCase, newSettings() in init.
+// the test's own. start() in initTestCase (it opens a first settings file), newSettings() in
+// init.
 class StandinFixture
 {
 public:
@@ -27,6 +28,8 @@ public:
         ServiceConfig::setBaseUrl(service.baseUrl().toString());
         ServiceConfig::setCaCertificates(service.caCertificates());
         ServiceConfig::setTransferTimeoutMs(60 * 1000);
+        // Windows read the session as they open, so a settings file is there from the start.
+        newSettings();
         return true;
     }
 
