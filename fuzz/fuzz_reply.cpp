@@ -1,7 +1,10 @@
-// Service replies: the envelope, the login reply and the search result rows.
+// Service replies: the envelope, the login reply, the search result rows, the station detail
+// reply and the stored login reply's limitation table.
 #include "account/loginwindow.h"
 #include "mainwindow/searchroutelistdata.h"
 #include "service/replyenvelope.h"
+#include "service/stationdetailreply.h"
+#include "stationdetail/stationlimitation.h"
 
 #include <QJsonArray>
 
@@ -11,6 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
     LoginWindow::decodeLoginReply(body);
+    StationDetailReply::decode(body);
+    // The same bytes as a stored login reply, asked for codes inside and outside the BMP.
+    const QString stored = QString::fromUtf8(body);
+    for (const QString &codes : {QString(), QStringLiteral("行包客※"),
+                                 QStringLiteral("包\U0001F686包"), QString(QChar(0xD83D))})
+        StationLimitation::explain(stored, codes);
     const auto envelope = ReplyEnvelope::decode(body);
     if (!envelope || !envelope->accepted())
         return 0;

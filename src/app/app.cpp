@@ -4,6 +4,7 @@
 #include "extensions.h"
 #include "service/myhttpsocket.h"
 #include "service/networkaccess.h"
+#include "stationdetail/stationlimitation.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,4 +121,9 @@ void App::onApplicationStateChanged(Qt::ApplicationState state)
 {
     if (state == Qt::ApplicationActive)
         Event_Activate();
+}
+
+void App::alertStationLimitation(const QString &limitation)
+{
+    StationLimitation::alertStationLimitation(limitation);
 }

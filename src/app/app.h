@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class MyHTTPSocket;
 class QObject;
 
 // One row of a query, column name -> text (a NULL column reads as empty text).
@@ -67,8 +68,9 @@ public:
     QString getToken();
 
     // --- service requests (service/) ------------------------------------------------------
-    void httpPost(const QString &url, const QString &actionName, QObject *view,
-                  const QByteArray &body, const QString &callback);
+    // The socket of the request, alive until its reply has been handled (a sender may tag it).
+    MyHTTPSocket *httpPost(const QString &url, const QString &actionName, QObject *view,
+                           const QByteArray &body, const QString &callback);
     void httpGet(const QString &url, const QString &actionName, QObject *view,
                  const QString &callback);
 
@@ -78,6 +80,9 @@ public:
     void forceLoginCallback(const QByteArray &reply, QObject *view, const QString &callback);
     QString randStr(qint64 length, bool digits, bool lowercase, bool uppercase, bool symbols);
     QString requestCaptcha(const QString &actionName, QObject *view);
+
+    // --- station detail (stationdetail/) --------------------------------------------------
+    void alertStationLimitation(const QString &limitation);
 
     // --- menus (app/ and account/) --------------------------------------------------------
     void loginStatusInterfaceChange();

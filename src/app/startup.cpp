@@ -5,6 +5,7 @@
 #include "mainmenubar.h"
 #include "mainwindow/mainwindow.h"
 #include "menucommands.h"
+#include "stationdetail/stationdetailwindow.h"
 
 namespace Startup {
 
@@ -15,6 +16,8 @@ void registerSubsystems()
     Session::registerReplyHandlers();
     MainWindow::registerReplyHandlers();
     LoginWindow::registerReplyHandlers();
+    StationDetailWindow::registerReplyHandlers(
+        []() -> QWidget * { return MainWindow::existing(); });
 }
 
 } // namespace Startup
