@@ -1,13 +1,18 @@
 // How long the lists take to show their first screen, measured against a QTreeView over a
-// QStandardItemModel holding the same texts, and how the row mapping grows with the list.
+// QStandardItemModel holding the same texts; how long re-measuring a line and decoding its reply
+// take; and how the row mapping grows with the list.
 // Each result is printed as a ratio to its baseline from the same run, one per line on stdout;
 // the benchmark table goes to stderr.
 #include "controls/tavrinlist.h"
 #include "mainwindow/searchroutelistdata.h"
+#include "mainwindow/searchroutestationlistdata.h"
+#include "service/routedetailreply.h"
 
 #include <QApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QStandardItemModel>
@@ -17,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -29,41 +35,64 @@ namespace {
 
 const QString stationWidths = u"11%, 16%, 10%, 10%, 13%, 5%, 10%, 10%, 10%, 5%"_s;
 
-// Ten cells a row, as on a line's station list: sections of stations under a branch header.
-class StationTable : public ListDataSource
+// A line's detail reply: stationsPerBranch stations on each of `branches` branches, with codes,
+// limitations, line posts and settlement stations spread through it, as the service sends it.
+QByteArray routeDetailReply(int branches, int stationsPerBranch)
 {
-public:
-    StationTable(int sections, int rowsPerSection)
-    {
-        for (int s = 0; s < sections; ++s) {
-            m_titles.append({u"支线"_s, u"起点"_s + QString::number(s), u"—"_s, u"—"_s,
-                             u"终点"_s + QString::number(s), u"—"_s, u"—"_s, u"里程："_s,
-                             QString::number(rowsPerSection * 7), u"km"_s});
-            QList<QStringList> rows;
-            for (int r = 0; r < rowsPerSection; ++r) {
-                const QString km = QString::number(r * 7);
-                rows.append({r % 5 ? QString() : u"限"_s, u"车站"_s + QString::number(r), u"CZH"_s,
-                             u"CZT"_s, u"沈阳局"_s, u"辽宁"_s, km, km, km, u"详"_s});
-            }
-            m_rows.append(rows);
+    QJsonArray stations;
+    for (int b = 1; b <= branches; ++b) {
+        for (int i = 0; i < stationsPerBranch; ++i) {
+            const int id = b * 100000 + i;
+            stations.append(QJsonObject{{u"id"_s, id},
+                                        {u"zhanming"_s, u"车站"_s + QString::number(id)},
+                                        {u"juqishizhanlicheng"_s, i * 7},
+                                        {u"zhixian"_s, b},
+                                        {u"juming"_s, u"沈阳局集团公司"_s},
+                                        {u"xingzhengquyuming"_s, u"辽宁省"_s},
+                                        {u"yingyebanlixianzhi"_s, i % 5 ? QString() : u"行包"_s},
+                                        {u"pinyinma"_s, u"CZH"_s},
+                                        {u"dianbaoma"_s, u"CZT"_s},
+                                        {u"shifoujiesuanzhan"_s, i % 50 == 0 ? 1 : 0},
+                                        {u"shifouxianlusuo"_s, i % 30 == 0 ? 1 : 0}});
         }
     }
+    const QJsonObject reply{{u"confirmed"_s, true},
+                            {u"success"_s, true},
+                            {u"confirmString"_s, QString()},
+                            {u"data"_s, QJsonObject{{u"data"_s, stations},
+                                                    {u"beizhu"_s, QString()},
+                                                    {u"yema"_s, u"15"_s},
+                                                    {u"type"_s, u"2021-01-01"_s}}}};
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
 
-    qint64 SectionCount() const override { return m_rows.size(); }
-    qint64 RowCount(qint64 section) const override { return m_rows.at(section).size(); }
-    QStringList SectionTitle(qint64 section) const override { return m_titles.at(section); }
-    QStringList RowData(qint64 section, qint64 row) const override
-    {
-        return m_rows.at(section).at(row);
-    }
+const QByteArray &bigReply()
+{
+    static const QByteArray reply = routeDetailReply(10, 500);
+    return reply;
+}
 
-    const QList<QStringList> &titles() const { return m_titles; }
-    const QList<QList<QStringList>> &rows() const { return m_rows; }
+std::shared_ptr<SearchRouteStationListData> decodeAndModel(const QByteArray &bytes)
+{
+    RouteDetailReply::Result reply = RouteDetailReply::decode(bytes);
+    if (reply.kind != RouteDetailReply::Result::Kind::Accepted)
+        std::abort();
+    SearchRouteDetailView selection;
+    selection.branchID = 1;
+    selection.appearanceID = 1;
+    return std::make_shared<SearchRouteStationListData>(std::move(reply.detail.stations),
+                                                        selection);
+}
 
-private:
-    QList<QStringList> m_titles;
-    QList<QList<QStringList>> m_rows;
-};
+void setUpStationList(TavrinList &list)
+{
+    list.setColumnCount(10);
+    list.setHeaderHidden(false);
+    list.setHeadings({u"限"_s, u"站名"_s, u"拼音码"_s, u"电报码"_s, u"企业"_s, u"省"_s, u"自首站"_s,
+                      u"自末站"_s, u"自选站"_s, u"详"_s});
+    list.setColumnWidths(stationWidths);
+    list.resize(660, 599);
+}
 
 // Search replies: lines spread over stations, a station's lines not next to each other.
 QList<QJsonObject> searchReply(int lines, int stations)
@@ -94,30 +123,36 @@ void setPercentWidths(QTreeView &view, const QList<int> &percents)
         view.header()->resizeSection(column, view.viewport()->width() * percents[column] / 100);
 }
 
+// P3: a 5,000-station reply decoded, modelled and shown to its first painted screen.
 void BM_StationList(benchmark::State &state)
 {
-    const auto table = std::make_shared<StationTable>(10, 500);
     for (auto _ : state) {
         TavrinList list;
-        list.setColumnCount(10);
-        list.setHeaderHidden(false);
-        list.setHeadings(table->titles().first());
-        list.setColumnWidths(stationWidths);
-        list.resize(660, 599);
-        list.setDataSource(table);
+        setUpStationList(list);
+        list.setDataSource(decodeAndModel(bigReply()));
         benchmark::DoNotOptimize(list.grab());
     }
 }
 
+// The same cells in a QStandardItemModel under a QTreeView, the cells computed beforehand.
 void BM_StationListBaseline(benchmark::State &state)
 {
-    const StationTable table(10, 500);
+    const std::shared_ptr<SearchRouteStationListData> table = decodeAndModel(bigReply());
+    QList<QStringList> titles;
+    QList<QList<QStringList>> rows;
+    for (qint64 s = 0; s < table->SectionCount(); ++s) {
+        titles.append(table->SectionTitle(s));
+        QList<QStringList> section;
+        for (qint64 r = 0; r < table->RowCount(s); ++r)
+            section.append(table->RowData(s, r));
+        rows.append(section);
+    }
     for (auto _ : state) {
         QStandardItemModel model(0, 10);
-        model.setHorizontalHeaderLabels(table.titles().first());
-        for (qsizetype s = 0; s < table.rows().size(); ++s) {
-            const QList<QStandardItem *> header = itemRow(table.titles().at(s));
-            for (const QStringList &cells : table.rows().at(s))
+        model.setHorizontalHeaderLabels(titles.first());
+        for (qsizetype s = 0; s < rows.size(); ++s) {
+            const QList<QStandardItem *> header = itemRow(titles.at(s));
+            for (const QStringList &cells : rows.at(s))
                 header.first()->appendRow(itemRow(cells));
             model.appendRow(header);
         }
@@ -131,6 +166,42 @@ void BM_StationListBaseline(benchmark::State &state)
         view.expandAll();
         benchmark::DoNotOptimize(view.grab());
     }
+}
+
+// P4: re-measuring "自选站" from a station on that list, to the repainted screen.
+void BM_StationListRemeasure(benchmark::State &state)
+{
+    TavrinList list;
+    setUpStationList(list);
+    const std::shared_ptr<SearchRouteStationListData> model = decodeAndModel(bigReply());
+    list.setDataSource(model);
+    benchmark::DoNotOptimize(list.grab());
+    SearchRouteDetailView selection = model->selection();
+    qint64 row = 0;
+    for (auto _ : state) {
+        // A different station of a different section every time.
+        const qint64 section = row % model->SectionCount();
+        selection.branchID = section + 1;
+        selection.fromStationID = model->getIDByRow(section, row % model->RowCount(section));
+        selection.appearanceID = 1;
+        ++row;
+        model->setSelection(selection);
+        list.refreshColumn(8);
+        benchmark::DoNotOptimize(list.grab());
+    }
+}
+
+// P6: decoding and modelling the reply, against parsing its JSON alone.
+void BM_DecodeAndModel(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeAndModel(bigReply()));
+}
+
+void BM_DecodeAndModelBaseline(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(bigReply()));
 }
 
 void BM_SearchList(benchmark::State &state)
@@ -179,7 +250,7 @@ void BM_SearchListBaseline(benchmark::State &state)
 void mapLastRow(benchmark::State &state, int rowsPerSection)
 {
     TavrinList list;
-    list.setDataSource(std::make_shared<StationTable>(10, rowsPerSection));
+    list.setDataSource(decodeAndModel(routeDetailReply(10, rowsPerSection)));
     const qint64 last = list.rowCount() - 1;
     for (auto _ : state) {
         const qint64 section = list.getSectionByRow(last);
@@ -190,11 +261,12 @@ void mapLastRow(benchmark::State &state, int rowsPerSection)
 // The data source's own mapping, computed from its counts.
 void mapLastRowFromCounts(benchmark::State &state, int rowsPerSection)
 {
-    const StationTable table(10, rowsPerSection);
+    const std::shared_ptr<SearchRouteStationListData> table
+        = decodeAndModel(routeDetailReply(10, rowsPerSection));
     const qint64 last = 10 * (rowsPerSection + 1) - 1;
     for (auto _ : state) {
-        const qint64 section = table.getSectionByRow(last);
-        benchmark::DoNotOptimize(table.getRowInSection(section, last));
+        const qint64 section = table->getSectionByRow(last);
+        benchmark::DoNotOptimize(table->getRowInSection(section, last));
     }
 }
 
@@ -249,6 +321,9 @@ int main(int argc, char **argv)
     for (const auto &[name, function] :
          {std::pair("list_fill_5000_rows", &BM_StationList),
           std::pair("list_fill_5000_rows_baseline", &BM_StationListBaseline),
+          std::pair("remeasure_5000_rows", &BM_StationListRemeasure),
+          std::pair("decode_model_5000_stations", &BM_DecodeAndModel),
+          std::pair("decode_model_5000_stations_baseline", &BM_DecodeAndModelBaseline),
           std::pair("search_list_fill_2000_lines", &BM_SearchList),
           std::pair("search_list_fill_2000_lines_baseline", &BM_SearchListBaseline)}) {
         benchmark::RegisterBenchmark(name, function)
@@ -273,8 +348,15 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    // P3: goal at most 0.5.
     reporter.printRatio("list_fill_5000_rows_ratio", "list_fill_5000_rows",
                         "list_fill_5000_rows_baseline");
+    // P4: re-measuring against P3's own fill; goal at most 0.05.
+    reporter.printRatio("remeasure_vs_fill_5000_rows_ratio", "remeasure_5000_rows",
+                        "list_fill_5000_rows");
+    // P6: decode and model against the bare JSON parse; goal at most 1.5.
+    reporter.printRatio("decode_model_5000_stations_ratio", "decode_model_5000_stations",
+                        "decode_model_5000_stations_baseline");
     reporter.printRatio("search_list_fill_2000_lines_ratio", "search_list_fill_2000_lines",
                         "search_list_fill_2000_lines_baseline");
     reporter.printRatio("map_last_row_5000_vs_500_rows_ratio", "map_last_row_5000_rows",

@@ -1,8 +1,10 @@
-// Service replies: the envelope, the login reply, the search result rows, the station detail
-// reply and the stored login reply's limitation table.
+// Service replies: the envelope, the login reply, the search result rows, a line's stations,
+// the station detail reply and the stored login reply's limitation table.
 #include "account/loginwindow.h"
 #include "mainwindow/searchroutelistdata.h"
+#include "mainwindow/searchroutestationlistdata.h"
 #include "service/replyenvelope.h"
+#include "service/routedetailreply.h"
 #include "service/stationdetailreply.h"
 #include "stationdetail/stationlimitation.h"
 
@@ -10,10 +12,41 @@
 
 #include <cstdint>
 
+namespace {
+
+// Reads every cell of every row of a line's stations, measured from each pass of a station.
+void readRouteDetail(const QByteArray &body)
+{
+    const RouteDetailReply::Result reply = RouteDetailReply::decode(body);
+    if (reply.kind != RouteDetailReply::Result::Kind::Accepted)
+        return;
+    const QList<RouteDetailReply::Station> &stations = reply.detail.stations;
+    SearchRouteDetailView selection;
+    selection.branchID = 1;
+    selection.appearanceID = 2;
+    selection.fromStationID = stations.isEmpty() ? 0 : stations.constFirst().id;
+    SearchRouteStationListData model(stations, selection);
+    for (qint64 s = -1; s <= model.SectionCount(); ++s) {
+        model.SectionTitle(s);
+        const qint64 rows = model.RowCount(s);
+        for (qint64 r = -1; r <= rows; ++r) {
+            model.RowData(s, r);
+            model.getAppearanceByRow(s, r);
+            model.getMileageToSelectedStation(s, r, rows - 1 - r, -1);
+            model.getMileageToSelectedStation(s, r, -1, r);
+            model.getSectionByRow(r);
+            model.getRowInSection(s, r);
+        }
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
     LoginWindow::decodeLoginReply(body);
+    readRouteDetail(body);
     StationDetailReply::decode(body);
     // The same bytes as a stored login reply, asked for codes inside and outside the BMP.
     const QString stored = QString::fromUtf8(body);

@@ -65,6 +65,72 @@ const QList<StationRow> &stationRows()
         {10039, u"皇姑屯"_s,     u"HGT"_s, u"HTT"_s, u"53205"_s, u"辽宁省"_s, u"票"_s, Plain},
         {10040, u"沈阳东"_s,     u"SYD"_s, u"SDT"_s, u"53218"_s, u"辽宁省"_s, u""_s, Plain},
         {10041, u"文官屯"_s,     u"WGT"_s, u"WGT"_s, u"53209"_s, u"辽宁省"_s, u"客行包"_s, Plain},
+        // The Lianyungang-Lanzhou line, a long line of its own. 灵宝西线路所 is both a line post
+        // and a settlement station; 观音堂 carries a limitation code ("危") that the explanation
+        // table does not know.
+        {10042, u"连云港"_s, u"LYG"_s, u"UIH"_s, u"39001"_s, u"江苏省"_s, u""_s, Settlement},
+        {10043, u"新浦"_s, u"XPU"_s, u"XPH"_s, u"39002"_s, u"江苏省"_s, u""_s, Plain},
+        {10044, u"东海"_s, u"DHA"_s, u"DHH"_s, u"39003"_s, u"江苏省"_s, u""_s, Plain},
+        {10045, u"阿湖"_s, u"AHU"_s, u"AHH"_s, u"39004"_s, u"江苏省"_s, u"包"_s, Plain},
+        {10046, u"新沂"_s, u"XYI"_s, u"VIH"_s, u"39005"_s, u"江苏省"_s, u""_s, Plain},
+        {10047, u"邳州"_s, u"PZH"_s, u"PJH"_s, u"39006"_s, u"江苏省"_s, u""_s, Plain},
+        {10048, u"大许家"_s, u"DXJ"_s, u"DKH"_s, u"39007"_s, u"江苏省"_s, u"行包"_s, Plain},
+        {10049, u"徐州"_s, u"XZH"_s, u"XCH"_s, u"39008"_s, u"江苏省"_s, u""_s, Settlement},
+        {10050, u"夹河寨"_s, u"JHZ"_s, u"JZH"_s, u"39009"_s, u"江苏省"_s, u"票"_s, Plain},
+        {10051, u"黄口"_s, u"HKO"_s, u"KOH"_s, u"39010"_s, u"安徽省"_s, u""_s, Plain},
+        {10052, u"砀山"_s, u"DSH"_s, u"DKF"_s, u"39011"_s, u"安徽省"_s, u""_s, Plain},
+        {10053, u"虞城县"_s, u"YCX"_s, u"IXF"_s, u"39012"_s, u"河南省"_s, u""_s, Plain},
+        {10054, u"商丘"_s, u"SQI"_s, u"SQF"_s, u"39013"_s, u"河南省"_s, u""_s, Settlement},
+        {10055, u"宁陵"_s, u"NLI"_s, u"NLF"_s, u"39014"_s, u"河南省"_s, u"行"_s, Plain},
+        {10056, u"民权"_s, u"MQU"_s, u"MQF"_s, u"39015"_s, u"河南省"_s, u""_s, Plain},
+        {10057, u"兰考"_s, u"LKA"_s, u"LKF"_s, u"39016"_s, u"河南省"_s, u""_s, Plain},
+        {10058, u"开封"_s, u"KFE"_s, u"KFF"_s, u"39017"_s, u"河南省"_s, u""_s, Plain},
+        {10059, u"中牟"_s, u"ZMU"_s, u"ZGF"_s, u"39018"_s, u"河南省"_s, u""_s, Plain},
+        {10060, u"圃田"_s, u"PTI"_s, u"PTF"_s, u"39019"_s, u"河南省"_s, u"客行包"_s, Plain},
+        {10061, u"郑州"_s, u"ZZH"_s, u"ZZF"_s, u"39020"_s, u"河南省"_s, u""_s, Settlement},
+        {10062, u"荥阳"_s, u"XYA"_s, u"YYF"_s, u"39021"_s, u"河南省"_s, u""_s, Plain},
+        {10063, u"上街"_s, u"SJI"_s, u"SJF"_s, u"39022"_s, u"河南省"_s, u""_s, Plain},
+        {10064, u"巩义"_s, u"GYI"_s, u"GXF"_s, u"39023"_s, u"河南省"_s, u""_s, Plain},
+        {10065, u"孝义"_s, u"XYX"_s, u"XIF"_s, u"39024"_s, u"河南省"_s, u"包"_s, Plain},
+        {10066, u"偃师"_s, u"YSH"_s, u"YSF"_s, u"39025"_s, u"河南省"_s, u""_s, Plain},
+        {10067, u"洛阳东"_s, u"LYD"_s, u"LDF"_s, u"39026"_s, u"河南省"_s, u""_s, Plain},
+        {10068, u"洛阳"_s, u"LYY"_s, u"LYF"_s, u"39027"_s, u"河南省"_s, u""_s, Settlement},
+        {10069, u"新安县"_s, u"XAX"_s, u"EAF"_s, u"39028"_s, u"河南省"_s, u""_s, Plain},
+        {10070, u"义马"_s, u"YMA"_s, u"YMF"_s, u"39029"_s, u"河南省"_s, u""_s, Plain},
+        {10071, u"渑池"_s, u"MCH"_s, u"MCF"_s, u"39030"_s, u"河南省"_s, u""_s, Plain},
+        {10072, u"观音堂"_s, u"GYT"_s, u"KTF"_s, u"39031"_s, u"河南省"_s, u"行危"_s, Plain},
+        {10073, u"三门峡"_s, u"SMX"_s, u"SMF"_s, u"39032"_s, u"河南省"_s, u""_s, Plain},
+        {10074, u"灵宝"_s, u"LBA"_s, u"LBF"_s, u"39033"_s, u"河南省"_s, u""_s, Plain},
+        {10075, u"灵宝西线路所"_s, u"LBX"_s, u"LPF"_s, u"39034"_s, u"河南省"_s, u"客行包票"_s, Settlement | LinePost},
+        {10076, u"阌乡"_s, u"WXI"_s, u"WXY"_s, u"39035"_s, u"河南省"_s, u""_s, Plain},
+        {10077, u"潼关"_s, u"TGU"_s, u"TGY"_s, u"39036"_s, u"陕西省"_s, u""_s, Plain},
+        {10078, u"华山"_s, u"HSH"_s, u"HSY"_s, u"39037"_s, u"陕西省"_s, u""_s, Plain},
+        {10079, u"华县"_s, u"HXI"_s, u"HXY"_s, u"39038"_s, u"陕西省"_s, u""_s, Plain},
+        {10080, u"渭南"_s, u"WNA"_s, u"WNY"_s, u"39039"_s, u"陕西省"_s, u""_s, Plain},
+        {10081, u"新丰镇"_s, u"XFZ"_s, u"XFY"_s, u"39040"_s, u"陕西省"_s, u"客"_s, Plain},
+        {10082, u"临潼"_s, u"LTO"_s, u"LTY"_s, u"39041"_s, u"陕西省"_s, u""_s, Plain},
+        {10083, u"西安"_s, u"XAN"_s, u"XAY"_s, u"39042"_s, u"陕西省"_s, u""_s, Settlement},
+        {10084, u"咸阳"_s, u"XYN"_s, u"XOY"_s, u"39043"_s, u"陕西省"_s, u""_s, Plain},
+        {10085, u"兴平"_s, u"XPI"_s, u"XPY"_s, u"39044"_s, u"陕西省"_s, u""_s, Plain},
+        {10086, u"武功"_s, u"WGO"_s, u"WGY"_s, u"39045"_s, u"陕西省"_s, u""_s, Plain},
+        {10087, u"杨凌"_s, u"YLI"_s, u"YSY"_s, u"39046"_s, u"陕西省"_s, u""_s, Plain},
+        {10088, u"绛帐"_s, u"JZA"_s, u"JZY"_s, u"39047"_s, u"陕西省"_s, u"行包"_s, Plain},
+        {10089, u"蔡家坡"_s, u"CJP"_s, u"CJY"_s, u"39048"_s, u"陕西省"_s, u""_s, Plain},
+        {10090, u"虢镇"_s, u"GZE"_s, u"GZY"_s, u"39049"_s, u"陕西省"_s, u""_s, Plain},
+        {10091, u"宝鸡"_s, u"BJA"_s, u"BJY"_s, u"39050"_s, u"陕西省"_s, u""_s, Settlement},
+        {10092, u"晁峪"_s, u"CYU"_s, u"CYY"_s, u"39051"_s, u"陕西省"_s, u"※"_s, Plain},
+        {10093, u"拓石"_s, u"TSI"_s, u"TSJ"_s, u"39052"_s, u"甘肃省"_s, u""_s, Plain},
+        {10094, u"元龙"_s, u"YLO"_s, u"YLJ"_s, u"39053"_s, u"甘肃省"_s, u""_s, Plain},
+        {10095, u"伯阳"_s, u"BYA"_s, u"BYJ"_s, u"39054"_s, u"甘肃省"_s, u""_s, Plain},
+        {10096, u"天水"_s, u"TSU"_s, u"TJJ"_s, u"39055"_s, u"甘肃省"_s, u""_s, Settlement},
+        {10097, u"甘谷"_s, u"GGU"_s, u"GGJ"_s, u"39056"_s, u"甘肃省"_s, u""_s, Plain},
+        {10098, u"武山"_s, u"WSH"_s, u"WSJ"_s, u"39057"_s, u"甘肃省"_s, u""_s, Plain},
+        {10099, u"陇西"_s, u"LXI"_s, u"LXJ"_s, u"39058"_s, u"甘肃省"_s, u""_s, Plain},
+        {10100, u"文峰"_s, u"WFE"_s, u"WFJ"_s, u"39059"_s, u"甘肃省"_s, u"票"_s, Plain},
+        {10101, u"定西"_s, u"DXI"_s, u"DSJ"_s, u"39060"_s, u"甘肃省"_s, u""_s, Plain},
+        {10102, u"榆中"_s, u"YZH"_s, u"IZJ"_s, u"39061"_s, u"甘肃省"_s, u""_s, Plain},
+        {10103, u"兰州东"_s, u"LZD"_s, u"LVJ"_s, u"39062"_s, u"甘肃省"_s, u""_s, Plain},
+        {10104, u"兰州"_s, u"LZH"_s, u"LZJ"_s, u"39063"_s, u"甘肃省"_s, u""_s, Settlement},
     };
     // clang-format on
     return rows;
@@ -79,6 +145,14 @@ QString companyOf(const QString &telegraphCode)
         return u"哈尔滨局集团公司"_s;
     case u'P':
         return u"北京局集团公司"_s;
+    case u'H':
+        return u"上海局集团公司"_s;
+    case u'F':
+        return u"郑州局集团公司"_s;
+    case u'Y':
+        return u"西安局集团公司"_s;
+    case u'J':
+        return u"兰州局集团公司"_s;
     default:
         return QString();
     }
@@ -97,6 +171,7 @@ struct LineRow
     QString name, code, pageNo, remarks;
     bool isLoop;
     QList<StopRow> stops;
+    bool pageNoAsNumber = false; // some versions of the service send "yema" as a JSON number
 };
 
 struct VersionRow
@@ -144,6 +219,24 @@ QList<VersionRow> versionRows()
         {u"北京"_s, 0}, {u"天津"_s, 137}, {u"唐山"_s, 263}, {u"山海关"_s, 415},
         {u"锦州"_s, 597}, {u"沈阳"_s, 841},
     };
+    const QList<StopRow> lianyungangLanzhou = {
+        {u"连云港"_s, 0}, {u"新浦"_s, 28}, {u"东海"_s, 62}, {u"阿湖"_s, 96},
+        {u"新沂"_s, 118}, {u"邳州"_s, 158}, {u"大许家"_s, 196}, {u"徐州"_s, 224},
+        {u"夹河寨"_s, 252}, {u"黄口"_s, 260}, {u"砀山"_s, 290}, {u"虞城县"_s, 330},
+        {u"商丘"_s, 362}, {u"宁陵"_s, 395}, {u"民权"_s, 421}, {u"兰考"_s, 462},
+        {u"开封"_s, 520}, {u"中牟"_s, 568}, {u"圃田"_s, 580}, {u"郑州"_s, 592},
+        {u"荥阳"_s, 620}, {u"上街"_s, 640}, {u"巩义"_s, 672}, {u"孝义"_s, 685},
+        {u"偃师"_s, 712}, {u"洛阳东"_s, 730}, {u"洛阳"_s, 740}, {u"新安县"_s, 770},
+        {u"义马"_s, 798}, {u"渑池"_s, 818}, {u"观音堂"_s, 845}, {u"三门峡"_s, 892},
+        {u"灵宝"_s, 955}, {u"灵宝西线路所"_s, 962}, {u"阌乡"_s, 990}, {u"潼关"_s, 1020},
+        {u"华山"_s, 1056}, {u"华县"_s, 1080}, {u"渭南"_s, 1120}, {u"新丰镇"_s, 1150},
+        {u"临潼"_s, 1160}, {u"西安"_s, 1190}, {u"咸阳"_s, 1216}, {u"兴平"_s, 1245},
+        {u"武功"_s, 1283}, {u"杨凌"_s, 1295}, {u"绛帐"_s, 1310}, {u"蔡家坡"_s, 1330},
+        {u"虢镇"_s, 1350}, {u"宝鸡"_s, 1364}, {u"晁峪"_s, 1390}, {u"拓石"_s, 1420},
+        {u"元龙"_s, 1448}, {u"伯阳"_s, 1470}, {u"天水"_s, 1505}, {u"甘谷"_s, 1558},
+        {u"武山"_s, 1596}, {u"陇西"_s, 1640}, {u"文峰"_s, 1660}, {u"定西"_s, 1700},
+        {u"榆中"_s, 1735}, {u"兰州东"_s, 1752}, {u"兰州"_s, 1759},
+    };
     const QList<StopRow> shenyangLoop = {
         {u"沈阳北"_s, 0}, {u"皇姑屯"_s, 6}, {u"沈阳"_s, 13}, {u"苏家屯"_s, 28},
         {u"沈阳东"_s, 50}, {u"文官屯"_s, 58}, {u"沈阳北"_s, 66},
@@ -159,6 +252,8 @@ QList<VersionRow> versionRows()
               false, harbinDalianHighSpeed},
              {1104, u"京沈线"_s, u"JSH"_s, u"3"_s, u"北京至山海关间属北京局集团公司。"_s, false,
               beijingShenyang},
+             {1106, u"陇海线"_s, u"LHA"_s, u"20"_s, u"灵宝西线路所为郑州、西安局集团公司分界。"_s, false,
+              lianyungangLanzhou},
          }},
         {QDate(2021, 1, 1),
          {
@@ -171,6 +266,8 @@ QList<VersionRow> versionRows()
               beijingShenyang},
              {2105, u"沈阳环线"_s, u"SYH"_s, u"16"_s, u"环线：沈阳北站在本线首末各出现一次。"_s, true,
               shenyangLoop},
+             {2106, u"陇海线"_s, u"LHA"_s, u"21"_s, u"灵宝西线路所为郑州、西安局集团公司分界。"_s, false,
+              lianyungangLanzhou, true},
          }},
     };
     // clang-format on
@@ -219,13 +316,8 @@ SampleData::SampleData()
     for (const VersionRow &versionRow : versionRows()) {
         Version version{versionRow.date, {}};
         for (const LineRow &lineRow : versionRow.lines) {
-            Line line{lineRow.versionId,
-                      lineRow.name,
-                      lineRow.code,
-                      lineRow.pageNo,
-                      lineRow.remarks,
-                      lineRow.isLoop,
-                      {}};
+            Line line{lineRow.versionId, lineRow.name,   lineRow.code, lineRow.pageNo,
+                      lineRow.remarks,   lineRow.isLoop, {},           lineRow.pageNoAsNumber};
             for (const StopRow &stopRow : lineRow.stops) {
                 const Station *station = stationByName(stopRow.name);
                 Q_ASSERT_X(station, "SampleData", "a line names a station missing from the table");
@@ -377,7 +469,8 @@ QJsonObject SampleData::routeDetail(const Version &version, const Line &line) co
         stations.append(stationObject(stop));
     return {{u"data"_s, stations},
             {u"beizhu"_s, line.remarks},
-            {u"yema"_s, line.pageNo},
+            {u"yema"_s,
+             line.pageNoAsNumber ? QJsonValue(line.pageNo.toInt()) : QJsonValue(line.pageNo)},
             {u"type"_s, version.date.toString(Qt::ISODate)}};
 }
 

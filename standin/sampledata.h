@@ -43,8 +43,9 @@ public:
         QString code;
         QString pageNo;
         QString remarks;
-        bool isLoop = false; // a loop names no end stations
-        QList<Stop> stops;   // common part first, then each branch's own stations
+        bool isLoop = false;         // a loop names no end stations
+        QList<Stop> stops;           // common part first, then each branch's own stations
+        bool pageNoAsNumber = false; // "yema" goes out as a JSON number
 
         int branchCount() const;
         QList<Stop> branchStops(int branch) const; // 1-based, common stops included

@@ -4,8 +4,11 @@
 #include "app/startup.h"
 #include "controls/clicklabel.h"
 #include "controls/colorgroup.h"
+#include "controls/datepicker.h"
 #include "controls/searchroutebutton.h"
 #include "controls/searchstationbutton.h"
+#include "controls/segmentedbutton.h"
+#include "controls/tavrinlist.h"
 #include "mainwindow/mainwindow.h"
 #include "messagerecorder.h"
 #include "service/myhttpsocket.h"
@@ -20,6 +23,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -148,6 +153,53 @@ private:
             w->close();
         QTest::qWait(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // --- the main window's side ----------------------------------------------------------
+
+    static MainWindow *mainWindow() { return MainWindow::instance(); }
+    static TavrinList *stationList() { return mainWindow()->RouteDetailStationList(); }
+
+    static void clickCell(TavrinList *list, int row, int column, bool twice = false)
+    {
+        const QModelIndex index = list->indexOfRow(row, column);
+        list->scrollTo(index);
+        const QPoint at = list->visualRect(index).center();
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // Searches a line by name for the date and opens it in the route detail pane.
+    static bool openLine(const QString &name, QDate date)
+    {
+        MainWindow *w = mainWindow();
+        w->SearchRouteDataType()->setDate(date);
+        w->SearchRouteByCriteria()->setSelectedSegment(1);
+        w->SearchRouteInput()->setText(name);
+        QTest::keyClick(w->SearchRouteInput(), Qt::Key_Return);
+        if (!QTest::qWaitFor([w] { return w->SearchRouteSearchButton()->isEnabled(); }, 10000)
+            || !settled() || w->SearchRouteRouteList()->rowCount() != 1)
+            return false;
+        clickCell(w->SearchRouteRouteList(), 0, 0);
+        return settled() && w->RouteDetailRouteName()->text() == name;
+    }
+
+    // The rows of the station list with this name, top first.
+    static QList<int> rowsOf(const QString &name)
+    {
+        QList<int> rows;
+        for (int r = 0; r < stationList()->rowCount(); ++r) {
+            if (!stationList()->rowTag(r).isValid() && stationList()->cellText(r, 1) == name)
+                rows << r;
+        }
+        return rows;
+    }
+    // "自首站" and "自选站" of the row.
+    static QString firstAndSelected(int row)
+    {
+        return stationList()->cellText(row, 6) + u'/' + stationList()->cellText(row, 8);
     }
 
     // The strip of the line named (with its decoration) as shown.
@@ -692,6 +744,120 @@ private slots:
         QVERIFY(settled());
         QVERIFY(StationDetailWindow::existing() == nullptr);
         MainWindow::instance();
+    }
+
+    // --- with the route detail pane ------------------------------------------------------
+
+    // "详" on a station of the line shown opens it for the line's date, even after the date
+    // picker was moved on.
+    void opensAStationFromALine_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("2019 data") << QDate(2019, 6, 30) << 3;
+        QTest::newRow("2021 data") << QDate(2021, 2, 7) << 5;
+    }
+    void opensAStationFromALine()
+    {
+        QFETCH(QDate, date);
+        QFETCH(int, lines);
+        MessageRecorder boxes;
+        QVERIFY(openLine(u"沈大线"_s, date));
+        mainWindow()->SearchRouteDataType()->setDate(QDate(2020, 1, 1));
+        standin.service.clearRequests();
+        clickCell(stationList(), rowsOf(u"沈阳北"_s).first(), 9);
+        QVERIFY(shows(kShenyangNorth));
+        QCOMPARE(boxes.take(), Boxes());
+        QVERIFY(window()->isVisible());
+        QCOMPARE(stationRequests().size(), 1);
+        QCOMPARE(stationRequests().first().field(u"type"), date.toString(Qt::ISODate));
+        QCOMPARE(panel()->RouteListInst.size(), lines);
+        QCOMPARE(panel()->StationDetailStationName()->text(), u"沈阳北"_s);
+    }
+
+    // A double click opens the row double-clicked, also on its empty "限" cell (whose first
+    // press selects nothing); Return opens the selected row; "限" explains the codes.
+    void listActionsReachTheStationWindow()
+    {
+        MessageRecorder boxes;
+        QVERIFY(openLine(u"沈大线"_s, QDate(2021, 2, 7)));
+        clickCell(stationList(), rowsOf(u"辽阳"_s).first(), 3); // selects 辽阳
+        clickCell(stationList(), rowsOf(u"鞍山"_s).first(), 0, true);
+        QVERIFY(shows(10015));
+        QCOMPARE(panel()->StationDetailStationName()->text(), u"鞍山"_s);
+
+        const int bianRow = rowsOf(u"老边"_s).first();
+        clickCell(stationList(), bianRow, 3);
+        stationList()->setFocus();
+        QTest::keyClick(stationList(), Qt::Key_Return);
+        QVERIFY(shows(10020));
+
+        QCOMPARE(boxes.take(), Boxes());
+        clickCell(stationList(), bianRow, 0);
+        QCOMPARE(boxes.take(),
+                 (Boxes{{u"营业办理限制"_s,
+                         u"停办行李: 不办理行李托运业务\n停办包裹: 不办理包裹托运业务"_s}}));
+    }
+
+    // The line link opens the line for the link's date, measured from the station shown in
+    // the link's branch; the station window stays open.
+    void lineLinkOpensTheLineFromTheStation()
+    {
+        window()->Update(kYingkou, u"2021-02-07"_s);
+        QVERIFY(shows(kYingkou));
+        MainWindow *w = mainWindow();
+        w->SearchRouteDataType()->setDate(QDate(2019, 5, 1));
+        w->SearchRouteByCriteria()->setSelectedSegment(0);
+        StationOnRoute *line = strip(u"沈大线 (沈阳北 - 营口)"_s);
+        QVERIFY(line);
+        QCOMPARE(line->RouteName()->branchID, 2);
+
+        MessageRecorder boxes;
+        QTest::mouseClick(line->RouteName(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([w] {
+            return w->RouteSelected().has_value() && w->RouteSelected()->fromStationID == kYingkou;
+        }));
+        QVERIFY(settled());
+        QCOMPARE(boxes.take(), Boxes());
+        QCOMPARE(w->SearchRouteInput()->text(), u"沈大线"_s);
+        QCOMPARE(w->SearchRouteByCriteria()->selectedSegment(), 1);
+        QCOMPARE(w->SearchRouteDataType()->date(), QDate(2021, 2, 7));
+        QCOMPARE(w->SearchRouteRouteList()->rowCount(), 1); // the search by line ran
+        QCOMPARE(w->RouteDetailRouteName()->text(), u"沈大线"_s);
+        QCOMPARE(w->RouteDetailDataDate()->text(), u"2021-02-07"_s);
+        const SearchRouteDetailView &route = *w->RouteSelected();
+        QCOMPARE(route.fromStationName, u"营口"_s);
+        QCOMPARE(route.branchID, 2);
+        QCOMPARE(route.appearanceID, 1);
+        // Measured from 营口 (176) on the 营口 branch; from the first station on the other.
+        const QList<int> anshan = rowsOf(u"鞍山"_s);
+        QCOMPARE(anshan.size(), 2);
+        QCOMPARE(firstAndSelected(anshan.at(0)), u"92/92"_s);
+        QCOMPARE(firstAndSelected(anshan.at(1)), u"92/84"_s);
+        QCOMPARE(firstAndSelected(rowsOf(u"营口"_s).first()), u"176/0"_s);
+        QVERIFY(window()->isVisible());
+        QCOMPARE(window()->shownStationID(), kYingkou);
+    }
+
+    // 沈阳北's second 沈阳环线 strip is its pass at the loop's end: measured from there.
+    void loopLineOpensAtTheStationsSecondPass()
+    {
+        window()->Update(kShenyangNorth, u"2021-02-07"_s);
+        QVERIFY(shows(kShenyangNorth));
+        StationOnRoute *second = panel()->RouteListInst.at(4);
+        QCOMPARE(second->RouteName()->text(), u"沈阳环线"_s);
+        QTest::mouseClick(second->RouteName(), Qt::LeftButton);
+        MainWindow *w = mainWindow();
+        QVERIFY(QTest::qWaitFor(
+            [w] { return w->RouteSelected() && w->RouteSelected()->routeName == u"沈阳环线"_s; }));
+        QVERIFY(settled());
+        QCOMPARE(w->RouteSelected()->appearanceID, 2);
+        QCOMPARE(w->RouteSelected()->fromStationID, kShenyangNorth);
+        const QList<int> passes = rowsOf(u"沈阳北"_s);
+        QCOMPARE(passes.size(), 2);
+        QCOMPARE(firstAndSelected(passes.at(0)), u"0/66"_s);
+        QCOMPARE(firstAndSelected(passes.at(1)), u"66/0"_s);
+        QCOMPARE(firstAndSelected(rowsOf(u"沈阳东"_s).first()), u"50/16"_s);
     }
 
     // A box opened by a press stays open while a reply rebuilds the panel under it: the

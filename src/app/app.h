@@ -10,7 +10,6 @@
 
 #include <optional>
 
-class MyHTTPSocket;
 class QObject;
 
 // One row of a query, column name -> text (a NULL column reads as empty text).
@@ -68,9 +67,8 @@ public:
     QString getToken();
 
     // --- service requests (service/) ------------------------------------------------------
-    // The socket of the request, alive until its reply has been handled (a sender may tag it).
-    MyHTTPSocket *httpPost(const QString &url, const QString &actionName, QObject *view,
-                           const QByteArray &body, const QString &callback);
+    void httpPost(const QString &url, const QString &actionName, QObject *view,
+                  const QByteArray &body, const QString &callback);
     void httpGet(const QString &url, const QString &actionName, QObject *view,
                  const QString &callback);
 

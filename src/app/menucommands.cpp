@@ -2,6 +2,8 @@
 
 #include "app.h"
 
+#include "controls/tavrinlist.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -108,8 +110,16 @@ void bindApplicationHandlers()
                        editCommand([](QLineEdit *e) { e->undo(); }, [](auto *e) { e->undo(); }));
     MenuCommands::bind(QStringLiteral("EditCut"),
                        editCommand([](QLineEdit *e) { e->cut(); }, [](auto *e) { e->cut(); }));
-    MenuCommands::bind(QStringLiteral("EditCopy"),
-                       editCommand([](QLineEdit *e) { e->copy(); }, [](auto *e) { e->copy(); }));
+    const Handler copyText
+        = editCommand([](QLineEdit *e) { e->copy(); }, [](auto *e) { e->copy(); });
+    // The lists copy their selected row: people take distance tables into spreadsheets.
+    MenuCommands::bind(QStringLiteral("EditCopy"), [copyText] {
+        if (auto *list = qobject_cast<TavrinList *>(QApplication::focusWidget())) {
+            list->copySelectedRow();
+            return true;
+        }
+        return copyText();
+    });
     MenuCommands::bind(QStringLiteral("EditPaste"),
                        editCommand([](QLineEdit *e) { e->paste(); }, [](auto *e) { e->paste(); }));
     MenuCommands::bind(QStringLiteral("EditClear"),

@@ -3,8 +3,12 @@
 #include "tavrinlistdelegate.h"
 #include "tavrinlistmodel.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -172,6 +176,56 @@ int TavrinList::rowDepth(int row) const
 QString TavrinList::cellText(int row, int column) const
 {
     return indexOfRow(row, column).data().toString();
+}
+
+QString TavrinList::shownCellText(int row, int column) const
+{
+    const QModelIndex index = indexOfRow(row, column);
+    if (!index.isValid())
+        return QString();
+    const QString text = index.data().toString();
+    if (!m_paintHook)
+        return text;
+    CellStyle style;
+    style.row = row;
+    style.column = column;
+    style.section = getSectionByRow(row);
+    style.rowInSection = getRowInSection(style.section, row);
+    style.header = index.data(TavrinListModel::RowTagRole).isValid();
+    style.text = text;
+    m_paintHook(style);
+    return style.text.isEmpty() ? style.text : style.prefix + style.text + style.suffix;
+}
+
+QString TavrinList::rowText(int row) const
+{
+    QStringList cells;
+    for (int column = 0; column < columnCount(); ++column)
+        cells.append(shownCellText(row, column));
+    return cells.join(u'\t');
+}
+
+QString TavrinList::allRowsText() const
+{
+    QString text;
+    const int rows = rowCount();
+    for (int row = 0; row < rows; ++row) {
+        text += rowText(row);
+        text += u'\n';
+    }
+    return text;
+}
+
+void TavrinList::copySelectedRow() const
+{
+    const int row = selectedRow();
+    if (row >= 0)
+        QGuiApplication::clipboard()->setText(rowText(row));
+}
+
+void TavrinList::copyAll() const
+{
+    QGuiApplication::clipboard()->setText(allRowsText());
 }
 
 void TavrinList::selectRow(int row)
@@ -343,7 +397,36 @@ void TavrinList::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->matches(QKeySequence::Copy)) {
+        copySelectedRow();
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
+}
+
+bool TavrinList::event(QEvent *event)
+{
+    // Ctrl+C is the list's own while it has the focus, also when a menu item carries it.
+    if (event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        event->accept();
+        return true;
+    }
+    return QTreeView::event(event);
+}
+
+void TavrinList::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *copy = menu.addAction(QStringLiteral("复制"), this, &TavrinList::copySelectedRow);
+    copy->setObjectName(QStringLiteral("TavrinListCopy"));
+    copy->setEnabled(selectedRow() >= 0);
+    QAction *copyAll = menu.addAction(QStringLiteral("复制全部"), this, &TavrinList::copyAll);
+    copyAll->setObjectName(QStringLiteral("TavrinListCopyAll"));
+    copyAll->setEnabled(rowCount() > 0);
+    menu.exec(event->globalPos());
+    event->accept();
 }
 
 void TavrinList::resizeEvent(QResizeEvent *event)

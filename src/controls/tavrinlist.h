@@ -74,6 +74,17 @@ public:
     // 0 for header rows and for the rows of a flat list, 1 for a section's rows, -1 for no row.
     int rowDepth(int row) const;
     QString cellText(int row, int column) const;
+    // The cell's text as drawn: after the paint hook has had its say (a prefix or suffix it adds
+    // is part of it).
+    QString shownCellText(int row, int column) const;
+    // One row as shown, its cells joined by tabs; every row as shown, one line each, each line
+    // ending in "\n". This is what the copy commands put on the clipboard.
+    QString rowText(int row) const;
+    QString allRowsText() const;
+    // Copy the selected row (nothing without one) or every row to the clipboard. Ctrl+C, the
+    // edit menu's copy command and the list's context menu ("复制", "复制全部") use them.
+    void copySelectedRow() const;
+    void copyAll() const;
     QModelIndex indexOfRow(int row, int column = 0) const;
     int rowOfIndex(const QModelIndex &index) const;
     // Selects a row (and makes it current and visible); a row that is not shown clears the
@@ -118,6 +129,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
 

@@ -6,6 +6,7 @@
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
 #include "controls/tavrinlist.h"
+#include "routedetailpane.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -70,6 +71,7 @@ MainWindow::MainWindow()
     // The menus follow the session state once the window opens.
     setMenuBar(new QMenuBar(this));
     buildControls();
+    m_routeDetail = new RouteDetailPane(this);
     // The sizes are those of the content area; the menu bar comes on top of them.
     centralWidget()->setMinimumSize(kContentSize);
     centralWidget()->setMaximumSize(32000, 32000);
@@ -200,6 +202,57 @@ void MainWindow::Event_CancelClose()
         if (w && w != windowHandle() && w->isVisible())
             w->close();
     }
+}
+
+const std::optional<SearchRouteDetailView> &MainWindow::RouteSelected() const
+{
+    return m_routeDetail->RouteSelected();
+}
+
+std::shared_ptr<SearchRouteStationListData> MainWindow::RouteStationList() const
+{
+    return m_routeDetail->RouteStationList();
+}
+
+bool MainWindow::activateRowDetail(int row)
+{
+    return m_routeDetail->activateRowDetail(row);
+}
+
+void MainWindow::getRouteDetail()
+{
+    m_routeDetail->getRouteDetail();
+}
+
+void MainWindow::getRouteDetailCallback(const QByteArray &body, const QObject *view)
+{
+    m_routeDetail->getRouteDetailCallback(body, view);
+}
+
+void MainWindow::loadData(const RouteDetailReply::Detail &data, const SearchRouteDetailView &route)
+{
+    m_routeDetail->loadData(data, route);
+}
+
+void MainWindow::calculateStationDistance(int row)
+{
+    m_routeDetail->calculateStationDistance(row);
+}
+
+void MainWindow::openStationDetail(int row)
+{
+    m_routeDetail->openStationDetail(row);
+}
+
+void MainWindow::openRoute(const SearchRouteDetailView &route)
+{
+    m_searchRouteDataType->setDate(QDate::fromString(route.dataType, Qt::ISODate));
+    m_searchRouteInput->setText(route.routeName);
+    m_searchRouteByCriteria->setSelectedSegment(1);
+    SearchRouteByCriteria_Pressed(1);
+    SearchRouteClick(m_searchRouteSearchButton);
+    // The record becomes RouteSelected when its reply is shown.
+    m_routeDetail->requestRoute(route);
 }
 
 QAction *MainWindow::menuItem(const QString &name) const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "searchroutedetailview.h"
 #include "searchroutelistdata.h"
+#include "searchroutestationlistdata.h"
 
 #include "controls/tavrinlist.h"
 
@@ -16,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class RouteDetailPane;
 class SegmentedButton;
 
 // The application's single main window: the left pane searches lines for a data date and
@@ -49,11 +52,25 @@ public:
 
     // --- state ----------------------------------------------------------------------------
     std::shared_ptr<SearchRouteListData> RouteList() const { return m_routeList; }
+    const std::optional<SearchRouteDetailView> &RouteSelected() const;
+    std::shared_ptr<SearchRouteStationListData> RouteStationList() const;
+    RouteDetailPane *routeDetailPane() const { return m_routeDetail; }
 
     // --- route search ---------------------------------------------------------------------
     void SearchRouteClick(QPushButton *button);
     void searchRouteList();
     void searchRouteListCallback(const QByteArray &body);
+
+    // --- route detail (RouteDetailPane) ---------------------------------------------------
+    bool activateRowDetail(int row);
+    void getRouteDetail();
+    void getRouteDetailCallback(const QByteArray &body, const QObject *view);
+    void loadData(const RouteDetailReply::Detail &data, const SearchRouteDetailView &route);
+    void calculateStationDistance(int row);
+    void openStationDetail(int row);
+    // Shows a line named by a station window's line link: searches it by name for its date and
+    // opens it, measuring "自选站" from the record's station, pass and branch.
+    void openRoute(const SearchRouteDetailView &route);
 
     // --- menu items of the window's menu bar ----------------------------------------------
     // The item of that name in the menu bar shown now, or the template's when the session
@@ -120,6 +137,7 @@ private:
 
     bool m_opened = false;
     std::shared_ptr<SearchRouteListData> m_routeList;
+    RouteDetailPane *m_routeDetail = nullptr;
 
     QLineEdit *m_searchRouteInput = nullptr;
     QPushButton *m_searchRouteSearchButton = nullptr;

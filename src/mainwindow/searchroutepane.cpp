@@ -1,5 +1,6 @@
 // The route search pane of MainWindow: the search request, its reply and the result list's keys.
 #include "mainwindow.h"
+#include "routedetailpane.h"
 
 #include "account/session.h"
 #include "app/app.h"
@@ -55,6 +56,7 @@ void MainWindow::registerReplyHandlers()
                                    });
     Session::registerResumption(QStringLiteral("searchroutelist"),
                                 [] { MainWindow::instance()->searchRouteList(); });
+    RouteDetailPane::registerReplyHandlers();
 }
 
 void MainWindow::SearchRouteClick(QPushButton *button)
@@ -128,6 +130,8 @@ void MainWindow::SearchRouteRouteList_CellTextPaint(TavrinList::CellStyle &style
 // list, two rows down in a flat one, wrapping to the top. They only move the selection.
 bool MainWindow::SearchRouteRouteList_KeyDown(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return m_routeDetail->SearchRouteRouteList_ReturnKey(event);
     if (!isAdvanceKey(event))
         return false;
     advanceRouteListSelection();

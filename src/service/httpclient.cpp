@@ -25,8 +25,8 @@ QNetworkRequest buildRequest(App *app, const QString &url)
 
 } // namespace
 
-MyHTTPSocket *App::httpPost(const QString &url, const QString &actionName, QObject *view,
-                            const QByteArray &body, const QString &callback)
+void App::httpPost(const QString &url, const QString &actionName, QObject *view,
+                   const QByteArray &body, const QString &callback)
 {
     auto *socket = new MyHTTPSocket(actionName, view, callback);
     socket->setParent(this);
@@ -34,7 +34,6 @@ MyHTTPSocket *App::httpPost(const QString &url, const QString &actionName, QObje
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     socket->send("POST", request, body);
-    return socket;
 }
 
 void App::httpGet(const QString &url, const QString &actionName, QObject *view,

@@ -22,8 +22,6 @@ public:
     QPointer<QObject> currentView;
     QString actionName;
     QString callback;
-    // Set by a sender that applies only its newest reply (see RequestTag); 0 when untagged.
-    quint64 requestTag = 0;
 
     // Sends the request; the socket is released after its reply or error has been handled.
     void send(const QByteArray &method, QNetworkRequest request, const QByteArray &body = {});

@@ -39,18 +39,22 @@ std::function<QWidget *()> &hostWindow()
     return host;
 }
 
-// What was asked and sent. It outlives the window: a revalidation that completes after the
-// window was closed still sends the station that was asked for, and a reply that comes back
-// then is still known for what it answers.
+// A station and the data date it is asked for.
+struct Asked
+{
+    qint64 id = 0;
+    QString date;
+};
+
+// What was asked, sent and shown. It outlives the window: a revalidation that completes after
+// the window was closed still sends the station that was asked for, and a reply that comes
+// back then is still known for what it answers. Each request is sent with a fresh tag as its
+// view, so the reply to a request that a newer one superseded finds no tag and is dropped.
 struct Requests
 {
-    qint64 askedID = 0;
-    QString askedDate;
-    RequestTag tag;
-    qint64 sentID = 0;
-    QString sentDate;
-    qint64 shownID = 0;
-    QString shownDate;
+    Asked asked;
+    RequestSequence sequence;
+    Asked shown;
 };
 
 Requests &requests()
@@ -72,10 +76,10 @@ bool passSessionGate(QObject *view)
     return App::instance()->forceLogin(StationDetailReply::kResumption, view);
 }
 
-MyHTTPSocket *post(QObject *view, const QByteArray &body)
+void post(QObject *view, const QByteArray &body)
 {
-    return App::instance()->httpPost(ServiceConfig::baseUrl() + StationDetailReply::kPath,
-                                     StationDetailReply::kAction, view, body, QString());
+    App::instance()->httpPost(ServiceConfig::baseUrl() + StationDetailReply::kPath,
+                              StationDetailReply::kAction, view, body, QString());
 }
 
 } // namespace
@@ -102,9 +106,13 @@ void StationDetailWindow::registerReplyHandlers(std::function<QWidget *()> host)
         StationDetailReply::kAction, [](const QByteArray &body, const MyHTTPSocket &socket) {
             // Only the newest request's reply is shown; one overtaken by a newer request is
             // dropped whatever it says.
-            if (!requests().tag.isCurrent(socket.requestTag) || !mayOpen())
+            Requests &r = requests();
+            const RequestTag *tag = r.sequence.latest(socket.currentView.data());
+            if (!tag || !mayOpen())
                 return;
-            StationDetailWindow::instance()->getStationDetailCallback(body);
+            const Asked answered = *tag->record<Asked>();
+            r.sequence.finish();
+            StationDetailWindow::instance()->applyReply(body, answered.id, answered.date);
         });
     Session::registerResumption(StationDetailReply::kResumption, [] {
         if (mayOpen())
@@ -144,8 +152,8 @@ StationDetailWindow::StationDetailWindow(QWidget *parent)
             [this](QWidget *, QWidget *now) { ensureVisible(now); });
 
     // A new window asks for what was asked last, so a continuation that creates it sends that.
-    stationID = requests().askedID;
-    dataType = requests().askedDate;
+    stationID = requests().asked.id;
+    dataType = requests().asked.date;
     Event_Open();
 }
 
@@ -158,20 +166,19 @@ void StationDetailWindow::Event_Open()
 
 qint64 StationDetailWindow::shownStationID() const
 {
-    return requests().shownID;
+    return requests().shown.id;
 }
 
 QString StationDetailWindow::shownDataType() const
 {
-    return requests().shownDate;
+    return requests().shown.date;
 }
 
 void StationDetailWindow::Update(qint64 id, const QString &date)
 {
     dataType = date;
     stationID = id;
-    requests().askedID = id;
-    requests().askedDate = date;
+    requests().asked = {id, date};
     Update();
 }
 
@@ -183,8 +190,8 @@ void StationDetailWindow::Update()
 void StationDetailWindow::getStationDetail()
 {
     if (stationID == 0) {
-        stationID = requests().askedID;
-        dataType = requests().askedDate;
+        stationID = requests().asked.id;
+        dataType = requests().asked.date;
     }
     if (stationID == 0)
         return; // nothing was ever asked for: there is no station to fetch
@@ -192,14 +199,17 @@ void StationDetailWindow::getStationDetail()
                                 .add(QStringLiteral("id"), QString::number(stationID))
                                 .add(QStringLiteral("type"), dataType)
                                 .toByteArray();
-    MyHTTPSocket *socket = post(this, body);
-    Requests &r = requests();
-    socket->requestTag = r.tag.issue();
-    r.sentID = stationID;
-    r.sentDate = dataType;
+    // The tag belongs to the application, not to the window: a reply that comes after the
+    // window was closed still shows its station.
+    post(requests().sequence.issue(Asked{stationID, dataType}, qApp), body);
 }
 
 void StationDetailWindow::getStationDetailCallback(const QByteArray &body)
+{
+    applyReply(body, stationID, dataType);
+}
+
+void StationDetailWindow::applyReply(const QByteArray &body, qint64 id, const QString &date)
 {
     // Decoded whole before anything changes, so a bad reply leaves the window as it was.
     const std::optional<StationDetailReply::Reply> reply = StationDetailReply::decode(body);
@@ -211,10 +221,8 @@ void StationDetailWindow::getStationDetailCallback(const QByteArray &body)
         Extensions::MsgBox(QStringLiteral("错误"), reply->confirmString, QStringLiteral("OK"));
         return;
     }
-    Requests &r = requests();
-    r.shownID = r.sentID;
-    r.shownDate = r.sentDate;
-    m_panel->loadData(reply->station, r.shownDate);
+    requests().shown = {id, date};
+    m_panel->loadData(reply->station, date);
 
     // Every load starts at the top of the new content.
     m_wheelRemainder = 0;

@@ -44,8 +44,10 @@ public:
     void Update();
     // Sends the request for the station asked for last.
     void getStationDetail();
-    // Applies a reply: the panel is rebuilt and scrolled back to the top.
+    // Applies a reply to the station asked for last: the panel is rebuilt and scrolled back to
+    // the top. Replies from the service come through applyReply with the station they answer.
     void getStationDetailCallback(const QByteArray &body);
+    void applyReply(const QByteArray &body, qint64 stationID, const QString &dataType);
 
     void StationDetailScrollBar_ValueChanged(int value);
     bool SearchStationDetailScrollableArea_MouseWheel(QWheelEvent *event);

@@ -2,9 +2,12 @@
 
 #include "controls/searchroutebutton.h"
 #include "controls/searchstationbutton.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/searchroutedetailview.h"
 #include "searchstationdetailcontainer.h"
 #include "stationdetailwindow.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -49,6 +52,8 @@ StationOnRoute::StationOnRoute(QWidget *parent)
     m_currStationMileage = place(new QLabel(this), "CurrStationMileage", {100, 76, 100, 20});
     setTabOrder(m_prevStation, m_nextStation);
 
+    connect(m_routeName, &SearchRouteButton::mouseDown, this,
+            [this](int x, int y) { RouteName_MouseDown(m_routeName, x, y); });
     connect(m_prevStation, &SearchStationButton::mouseDown, this,
             [this](int x, int y) { PrevStation_MouseDown(m_prevStation, x, y); });
     connect(m_nextStation, &SearchStationButton::mouseDown, this,
@@ -96,6 +101,29 @@ void StationOnRoute::loadData(const QString &stationName, const StationDetailRep
         m_currStation->setText(QStringLiteral("末站"));
         m_nextStation->hide();
     }
+}
+
+// Opens the line in the main window for the link's date, measured from the station shown here
+// in the link's branch and pass. The station window stays open.
+bool StationOnRoute::RouteName_MouseDown(SearchRouteButton *link, int, int)
+{
+    const StationDetailWindow *window = ParentElement ? ParentElement->view.data() : nullptr;
+    if (!window)
+        return false;
+    SearchRouteDetailView route;
+    route.dataType = link->dataType;
+    route.routeVersionID = link->routeVersionID;
+    route.Title = link->rawRouteName;
+    route.routeName = link->rawRouteName;
+    route.appearanceID = link->appearanceID;
+    route.branchID = link->branchID;
+    // The station shown, not one asked for since whose reply has not come yet.
+    route.fromStationID = window->shownStationID();
+    route.fromStationName = ParentElement->StationDetailStationName()->text();
+    // The search it starts may ask to sign in first: that box opens after the press.
+    QMetaObject::invokeMethod(
+        qApp, [route] { MainWindow::instance()->openRoute(route); }, Qt::QueuedConnection);
+    return false;
 }
 
 bool StationOnRoute::PrevStation_MouseDown(SearchStationButton *link, int, int)

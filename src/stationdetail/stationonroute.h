@@ -45,6 +45,7 @@ public:
     // Press handlers of the links. Each copies what it needs and leaves the action to the event
     // loop, so nothing that can show a box runs while the press is being delivered to a link
     // that the action's reply may delete. They report the press as not handled.
+    bool RouteName_MouseDown(SearchRouteButton *link, int x, int y);
     bool PrevStation_MouseDown(SearchStationButton *link, int x, int y);
     bool NextStation_MouseDown(SearchStationButton *link, int x, int y);
 

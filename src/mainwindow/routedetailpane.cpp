@@ -1,0 +1,388 @@
+#include "routedetailpane.h"
+
+#include "app/app.h"
+#include "app/extensions.h"
+#include "controls/colorgroup.h"
+#include "controls/datepicker.h"
+#include "controls/segmentedbutton.h"
+#include "mainwindow.h"
+#include "service/formbody.h"
+#include "service/myhttpsocket.h"
+#include "service/replydispatch.h"
+#include "service/replyenvelope.h"
+#include "service/serviceconfig.h"
+#include "stationactions.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kSelectedColumn = 8;
+
+// The one place this pane reaches the application's request layer.
+void postRouteDetailRequest(const QByteArray &body, QObject *view)
+{
+    App::instance()->httpPost(ServiceConfig::baseUrl() + RouteDetailReply::kPath,
+                              RouteDetailReply::kActionName, view, body, QString());
+}
+
+// With Ctrl, Alt or Meta a key is a shortcut, never a key of the list.
+bool isShortcut(const QKeyEvent *event)
+{
+    return event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+bool isReturn(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+void setTextColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour); // every colour group, disabled included
+    label->setPalette(palette);
+}
+
+} // namespace
+
+RouteDetailPane::RouteDetailPane(MainWindow *window)
+    : QObject(window)
+    , m_window(window)
+    , m_list(window->RouteDetailStationList())
+    , m_routeName(window->RouteDetailRouteName())
+    , m_pageNo(window->RouteDetailPageNo())
+    , m_dataDate(window->RouteDetailDataDate())
+{
+    m_list->setAccessibleName(QStringLiteral("线路车站"));
+    m_list->setCellPaintHook(
+        [this](TavrinList::CellStyle &style) { RouteDetailStationList_CellTextPaint(style); });
+    m_list->setCellClickHook(
+        [this](int row, int column) { return RouteDetailStationList_CellClick(row, column); });
+    m_list->setKeyHook([this](QKeyEvent *event) { return RouteDetailStationList_KeyDown(event); });
+    connect(m_list, &TavrinList::cellDoubleClicked, this,
+            [this](int row, int) { RouteDetailStationList_DoubleClick(row); });
+
+    window->SearchRouteRouteList()->setCellClickHook(
+        [this](int row, int column) { return SearchRouteRouteList_CellClick(row, column); });
+
+    // The page label shows the remarks on a click, or on Return or space once it has the focus.
+    m_pageNo->setAccessibleName(QStringLiteral("线路备注"));
+    m_pageNo->setFocusPolicy(Qt::TabFocus);
+    m_pageNo->installEventFilter(this);
+    m_pageNo->setEnabled(false);
+    setTextColour(m_pageNo, LabelColorGroup().color());
+}
+
+void RouteDetailPane::registerReplyHandlers()
+{
+    // A reply after the main window has closed finds no window and opens none.
+    ReplyDispatch::registerHandler(RouteDetailReply::kActionName,
+                                   [](const QByteArray &body, const MyHTTPSocket &socket) {
+                                       if (MainWindow *w = MainWindow::existing())
+                                           w->getRouteDetailCallback(body, socket.currentView);
+                                   });
+}
+
+bool RouteDetailPane::activateRowDetail(int row)
+{
+    TavrinList *results = m_window->SearchRouteRouteList();
+    const std::shared_ptr<SearchRouteListData> routes = m_window->RouteList();
+    if (!routes)
+        return false;
+    if (routes->SectionCount() > 1 && results->rowDepth(row) == 0)
+        return true;
+    const qint64 s = results->getSectionByRow(row);
+    const qint64 r = results->getRowInSection(s, row);
+    if (r < 0 || r >= routes->RowCount(s))
+        return false;
+
+    SearchRouteDetailView route;
+    route.dataType = m_window->SearchRouteDataType()->sqlDate();
+    route.routeVersionID = routes->getIDByRow(s, r);
+    route.appearanceID = 1;
+    route.branchID = 1;
+    // The kind the list was built for, whatever segment is selected now.
+    if (routes->searchCriteriaType() == 0) {
+        route.fromStationName = routes->getStationNameByRow(s, r);
+        route.fromStationID = routes->getStationIDByRow(s, r);
+    }
+    route.Title = routes->getNameByRow(s, r);
+    route.routeName = route.Title;
+    requestRoute(route);
+    return false;
+}
+
+void RouteDetailPane::getRouteDetail()
+{
+    if (!m_selected)
+        return;
+    SearchRouteDetailView route = *m_selected;
+    route.dataType = m_window->SearchRouteDataType()->sqlDate();
+    requestRoute(route);
+}
+
+void RouteDetailPane::requestRoute(const SearchRouteDetailView &route)
+{
+    const QByteArray body
+        = FormBody()
+              .add(QStringLiteral("routeversionid"), QString::number(route.routeVersionID))
+              .add(QStringLiteral("datatype"), route.dataType)
+              .toByteArray();
+    postRouteDetailRequest(body, m_requests.issue(route, this));
+}
+
+void RouteDetailPane::getRouteDetailCallback(const QByteArray &body, const QObject *view)
+{
+    const RequestTag *tag = m_requests.latest(view);
+    if (!tag)
+        return; // superseded by a later choice
+    const SearchRouteDetailView route = *tag->record<SearchRouteDetailView>();
+    m_requests.finish();
+
+    const RouteDetailReply::Result reply = RouteDetailReply::decode(body);
+    switch (reply.kind) {
+    case RouteDetailReply::Result::Kind::Malformed:
+        showMalformedReply();
+        return;
+    case RouteDetailReply::Result::Kind::Refused:
+        Extensions::MsgBox(QStringLiteral("错误"), reply.confirmString, QStringLiteral("OK"));
+        return;
+    case RouteDetailReply::Result::Kind::Accepted:
+        loadData(reply.detail, route);
+        m_list->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
+void RouteDetailPane::loadData(const RouteDetailReply::Detail &data,
+                               const SearchRouteDetailView &route)
+{
+    SearchRouteDetailView shown = route;
+    shown.remarks = data.remarks;
+    auto model = std::make_shared<SearchRouteStationListData>(data.stations, shown);
+
+    m_selected = shown;
+    m_model = model;
+    const bool hasRemarks = !shown.remarks.isEmpty();
+    m_pageNo->setEnabled(hasRemarks);
+    setTextColour(m_pageNo, hasRemarks ? LinkColorGroup().color() : LabelColorGroup().color());
+    m_pageNo->setText(QStringLiteral("· ") + data.pageNo + QStringLiteral(" ·"));
+    m_routeName->setText(shown.Title);
+    m_dataDate->setText(shown.dataType);
+    m_list->setDataSource(model);
+}
+
+std::optional<std::pair<qint64, qint64>> RouteDetailPane::stationAt(int row) const
+{
+    if (!m_model || row < 0 || row >= m_list->rowCount())
+        return std::nullopt;
+    const qint64 s = m_list->getSectionByRow(row);
+    const qint64 r = m_list->getRowInSection(s, row);
+    if (r < 0 || r >= m_model->RowCount(s))
+        return std::nullopt;
+    return std::pair(s, r);
+}
+
+bool RouteDetailPane::isHeaderRow(int row) const
+{
+    return m_list->rowTag(row).toString() != QString();
+}
+
+void RouteDetailPane::calculateStationDistance(int row)
+{
+    const auto at = stationAt(row);
+    if (!at || !m_selected)
+        return;
+    const auto [s, r] = *at;
+    m_selected->fromStationID = m_model->getIDByRow(s, r);
+    m_selected->fromStationName = m_model->getNameByRow(s, r);
+    m_selected->appearanceID = m_model->getAppearanceByRow(s, r);
+    m_selected->branchID = s + 1;
+    m_model->setSelection(*m_selected);
+
+    // Only the "自选站" column changes: rows, selection and scroll position stay.
+    const int scroll = m_list->verticalScrollBar()->value();
+    m_list->refreshColumn(kSelectedColumn);
+    m_list->selectRow(row);
+    m_list->verticalScrollBar()->setValue(scroll);
+}
+
+void RouteDetailPane::openStationDetail(int row)
+{
+    const auto at = stationAt(row);
+    if (!at || !m_selected)
+        return;
+    // The date of the line shown, not the one picked in the left pane since.
+    StationActions::openStation(m_model->getIDByRow(at->first, at->second), m_selected->dataType);
+}
+
+void RouteDetailPane::searchLinesThroughStation(int row)
+{
+    const auto at = stationAt(row);
+    if (!at)
+        return;
+    m_window->SearchRouteInput()->setText(m_model->getNameByRow(at->first, at->second));
+    m_window->SearchRouteByCriteria()->setSelectedSegment(0);
+    m_window->SearchRouteByCriteria_Pressed(0);
+    m_window->SearchRouteClick(m_window->SearchRouteSearchButton());
+}
+
+bool RouteDetailPane::SearchRouteRouteList_CellClick(int row, int)
+{
+    return activateRowDetail(row);
+}
+
+bool RouteDetailPane::SearchRouteRouteList_ReturnKey(QKeyEvent *event)
+{
+    if (!isReturn(event) || isShortcut(event))
+        return false;
+    TavrinList *results = m_window->SearchRouteRouteList();
+    const int selected = results->selectedRow();
+    if (selected < 0 || results->rowTag(selected).toString() != QString())
+        return false;
+    return activateRowDetail(selected);
+}
+
+void RouteDetailPane::RouteDetailStationList_CellTextPaint(TavrinList::CellStyle &style) const
+{
+    style.pixelSize = 16;
+    const bool dark = isDarkAppearance();
+    if (style.header) {
+        style.textColor = dark ? QColor(0xB2, 0xFF, 0xFF) : QColor(0x2A, 0x52, 0xBE);
+        return;
+    }
+    if (!m_model || style.rowInSection < 0)
+        return;
+    switch (style.column) {
+    case 0:
+    case 9:
+        style.textColor = LinkColorGroup().color();
+        break;
+    case 1:
+        if (m_model->getIsXianlusuoByRow(style.section, style.rowInSection))
+            style.suffix = QStringLiteral("*");
+        if (m_model->getIsJiesuanzhanByRow(style.section, style.rowInSection)) {
+            style.bold = true;
+            style.underline = true;
+            style.textColor = QColor(0xFF, 0xA5, 0x00);
+        } else {
+            style.textColor = dark ? QColor(Qt::white) : QColor(Qt::black);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool RouteDetailPane::RouteDetailStationList_CellClick(int row, int column)
+{
+    if (isHeaderRow(row))
+        return false;
+    const auto at = stationAt(row);
+    if (!at)
+        return false;
+    switch (column) {
+    case 0: {
+        const QString codes = m_model->getLimitationByRow(at->first, at->second);
+        if (codes.isEmpty())
+            return true; // an empty "限" cell takes the click and does not select the row
+        StationActions::showLimitation(codes);
+        return false;
+    }
+    case 1:
+        searchLinesThroughStation(row);
+        return false;
+    case 9:
+        openStationDetail(row);
+        return false;
+    default:
+        calculateStationDistance(row);
+        return false;
+    }
+}
+
+void RouteDetailPane::RouteDetailStationList_DoubleClick(int row)
+{
+    if (stationAt(row))
+        openStationDetail(row);
+}
+
+bool RouteDetailPane::RouteDetailStationList_KeyDown(QKeyEvent *event)
+{
+    if (isShortcut(event))
+        return false;
+    const int selected = m_list->selectedRow();
+    const bool onStation = stationAt(selected).has_value();
+    const bool onHeader = selected >= 0 && !onStation;
+    if (isReturn(event)) {
+        if (!onStation)
+            return false;
+        openStationDetail(selected);
+        return true;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (!onStation)
+            return false;
+        calculateStationDistance(selected);
+        return true;
+    case Qt::Key_C:
+        if (onStation)
+            searchLinesThroughStation(selected);
+        return onHeader;
+    case Qt::Key_T:
+        if (m_list->rowCount() == 0)
+            return false;
+        advanceSelection();
+        // Taken, so the list's type-ahead search does not move the selection again.
+        return true;
+    default:
+        return false;
+    }
+}
+
+// "t" jumps ten rows down, onto a station (the row after a header), never past the last row,
+// and from the last row back to the first station.
+void RouteDetailPane::advanceSelection()
+{
+    const int last = m_list->rowCount() - 1;
+    const int firstStation = std::min(isHeaderRow(0) ? 1 : 0, last);
+    const int selected = m_list->selectedRow();
+    if (selected < 0 || selected >= last) {
+        m_list->selectRow(firstStation);
+        return;
+    }
+    const int target = selected + 10;
+    if (target >= last) {
+        m_list->selectRow(last);
+        return;
+    }
+    m_list->selectRow(isHeaderRow(target) ? target + 1 : target);
+}
+
+void RouteDetailPane::RouteDetailPageNo_MouseDown()
+{
+    if (m_selected && !m_selected->remarks.isEmpty())
+        Extensions::MsgBox(QStringLiteral("线路备注"), m_selected->remarks, QStringLiteral("OK"));
+}
+
+bool RouteDetailPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pageNo) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            RouteDetailPageNo_MouseDown();
+        } else if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (isReturn(key) || key->key() == Qt::Key_Space) {
+                RouteDetailPageNo_MouseDown();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "controls/tavrinlist.h"
+#include "searchroutedetailview.h"
+#include "searchroutestationlistdata.h"
+#include "service/requesttag.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+class MainWindow;
+class QKeyEvent;
+class QLabel;
+
+// The right pane of the main window: the line chosen in the result list (or opened from a
+// station window) with its name, page, data date and stations. It owns the behaviour of the
+// window's four right-pane controls, the shown line's record (`RouteSelected`) and the station
+// list's model (`RouteStationList`). The window keeps the written method names as forwards.
+class RouteDetailPane : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RouteDetailPane(MainWindow *window);
+
+    // Routes the route-detail replies to the open main window's pane. Called once at start-up.
+    static void registerReplyHandlers();
+
+    // The line shown and its selected station; none before the first line was shown. It is
+    // replaced when a reply to the latest request is applied, so it always names what is shown.
+    const std::optional<SearchRouteDetailView> &RouteSelected() const { return m_selected; }
+    std::shared_ptr<SearchRouteStationListData> RouteStationList() const { return m_model; }
+
+    // Chooses the line on a row of the result list; true when the row is a section header row
+    // and nothing was done.
+    bool activateRowDetail(int row);
+    // Asks again for the shown line, for the date picked now.
+    void getRouteDetail();
+    // Asks for the line a record names; it becomes `RouteSelected` when its reply is shown.
+    void requestRoute(const SearchRouteDetailView &route);
+    // A reply; view is the request's tag. Replies to superseded requests are dropped.
+    void getRouteDetailCallback(const QByteArray &body, const QObject *view);
+    void loadData(const RouteDetailReply::Detail &data, const SearchRouteDetailView &route);
+    // Makes the station on a row of the station list the one "自选站" measures from.
+    void calculateStationDistance(int row);
+    // Opens the station on a row of the station list in the station window.
+    void openStationDetail(int row);
+    // Searches the lines through the station on a row of the station list.
+    void searchLinesThroughStation(int row);
+
+    // Control events.
+    bool SearchRouteRouteList_CellClick(int row, int column);
+    // Return and Enter on the result list; true when consumed.
+    bool SearchRouteRouteList_ReturnKey(QKeyEvent *event);
+    void RouteDetailStationList_CellTextPaint(TavrinList::CellStyle &style) const;
+    bool RouteDetailStationList_CellClick(int row, int column);
+    void RouteDetailStationList_DoubleClick(int row);
+    bool RouteDetailStationList_KeyDown(QKeyEvent *event);
+    void RouteDetailPageNo_MouseDown();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Section and row in section of a station row; nothing for a header row or no row.
+    std::optional<std::pair<qint64, qint64>> stationAt(int row) const;
+    bool isHeaderRow(int row) const;
+    void advanceSelection();
+
+    MainWindow *m_window;
+    TavrinList *m_list;
+    QLabel *m_routeName;
+    QLabel *m_pageNo;
+    QLabel *m_dataDate;
+    std::optional<SearchRouteDetailView> m_selected;
+    std::shared_ptr<SearchRouteStationListData> m_model;
+    RequestSequence m_requests;
+};

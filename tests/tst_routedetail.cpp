@@ -1,0 +1,616 @@
+// The route detail pane end to end against the stand-in service: choosing a line, its stations
+// and distances, re-measuring, the paint rules, keys and clicks, copying, stale and bad replies.
+#include "app/app.h"
+#include "app/menucommands.h"
+#include "app/startup.h"
+#include "controls/colorgroup.h"
+#include "controls/datepicker.h"
+#include "controls/segmentedbutton.h"
+#include "controls/tavrinlist.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/stationactions.h"
+#include "messagerecorder.h"
+#include "service/myhttpsocket.h"
+#include "standinfixture.h"
+#include "testmain.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDetailPath = u"searchroutedetailrequest.php"_s;
+const QString kSearchPath = u"searchrouterequest.php"_s;
+const Box kMalformed{u"错误"_s, u"服务返回的数据无法识别。"_s};
+
+struct Stop
+{
+    QString name;
+    int km;
+};
+
+// 沈大线 in the 2021 tables: the trunk to 大连 and the branch to 营口.
+const QList<Stop> kCommon{{u"沈阳北"_s, 0}, {u"浑河线路所"_s, 12}, {u"苏家屯"_s, 20},
+                          {u"辽阳"_s, 65},  {u"鞍山"_s, 92},       {u"千山"_s, 106},
+                          {u"海城"_s, 122}, {u"大石桥"_s, 153}};
+const QList<Stop> kToDalian = kCommon
+                              + QList<Stop>{{u"盖州"_s, 188},
+                                            {u"熊岳城"_s, 214},
+                                            {u"瓦房店"_s, 295},
+                                            {u"金州"_s, 366},
+                                            {u"大连"_s, 400}};
+const QList<Stop> kToYingkou = kCommon + QList<Stop>{{u"老边"_s, 170}, {u"营口"_s, 176}};
+
+QString header(const QList<Stop> &section)
+{
+    return QStringList{
+        u"支线"_s, section.first().name, u"—"_s,
+        u"—"_s,    section.last().name,  u"—"_s,
+        u"—"_s,    u"里程："_s,          QString::number(section.last().km - section.first().km),
+        u"km"_s}
+        .join(u'\t');
+}
+
+// "name first last selected" per station, measured from the station at km `from`.
+QStringList distances(const QList<Stop> &section, int from)
+{
+    QStringList rows;
+    for (const Stop &s : section) {
+        const QString name = s.name.endsWith(u"线路所") ? s.name + u'*' : s.name;
+        rows << u"%1 %2 %3 %4"_s.arg(name)
+                    .arg(s.km - section.first().km)
+                    .arg(section.last().km - s.km)
+                    .arg(std::abs(s.km - from));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestRouteDetail : public QObject
+{
+    Q_OBJECT
+
+private:
+    StandinFixture standin;
+    MainWindow *w = nullptr;
+    QStringList limitations; // what "限" asked to explain
+    QStringList opened;      // "id date" of each station opened
+
+    TavrinList *results() const { return w->SearchRouteRouteList(); }
+    TavrinList *stations() const { return w->RouteDetailStationList(); }
+
+    static bool settled(int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor(
+            [] { return App::instance()->findChildren<MyHTTPSocket *>().isEmpty(); }, timeoutMs);
+    }
+
+    bool search(const QString &text, int segment = 0)
+    {
+        w->SearchRouteByCriteria()->setSelectedSegment(segment);
+        w->SearchRouteInput()->setText(text);
+        QTest::keyClick(w->SearchRouteInput(), Qt::Key_Return);
+        return QTest::qWaitFor([this] { return w->SearchRouteSearchButton()->isEnabled(); }, 10000)
+               && settled();
+    }
+
+    void click(TavrinList *list, int row, int column)
+    {
+        const QModelIndex index = list->indexOfRow(row, column);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+
+    // Searches by line name and opens the line found.
+    bool openLine(const QString &name)
+    {
+        if (!search(name, 1) || results()->rowCount() != 1)
+            return false;
+        click(results(), 0, 0);
+        return settled() && w->RouteDetailRouteName()->text() == name;
+    }
+
+    int rowOf(const QString &name) const
+    {
+        for (int r = 0; r < stations()->rowCount(); ++r) {
+            if (stations()->rowTag(r).isValid())
+                continue;
+            if (stations()->cellText(r, 1) == name)
+                return r;
+        }
+        return -1;
+    }
+
+    // Header rows as their cells, station rows as "name first last selected", as drawn.
+    QStringList shownDistances() const
+    {
+        QStringList rows;
+        TavrinList *l = stations();
+        for (int r = 0; r < l->rowCount(); ++r) {
+            if (l->rowTag(r).isValid())
+                rows << l->rowText(r);
+            else
+                rows << QStringList{l->shownCellText(r, 1), l->cellText(r, 6), l->cellText(r, 7),
+                                    l->cellText(r, 8)}
+                            .join(u' ');
+        }
+        return rows;
+    }
+
+    // Everything the pane shows, to tell whether a reply changed anything.
+    QStringList paneState() const
+    {
+        QStringList state{w->RouteDetailRouteName()->text(), w->RouteDetailPageNo()->text(),
+                          w->RouteDetailDataDate()->text(), stations()->allRowsText()};
+        if (w->RouteSelected())
+            state << w->RouteSelected()->routeName
+                  << QString::number(w->RouteSelected()->routeVersionID);
+        return state;
+    }
+
+    TavrinList::CellStyle paint(int row, int column) const
+    {
+        TavrinList *l = stations();
+        TavrinList::CellStyle style;
+        style.row = row;
+        style.column = column;
+        style.section = l->getSectionByRow(row);
+        style.rowInSection = l->getRowInSection(style.section, row);
+        style.header = l->rowTag(row).isValid();
+        style.text = l->cellText(row, column);
+        l->cellPaintHook()(style);
+        return style;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Startup::registerSubsystems();
+        QVERIFY(standin.start());
+        w = MainWindow::instance();
+    }
+
+    void init()
+    {
+        standin.newSettings();
+        QVERIFY(standin.signIn());
+        w->SearchRouteDataType()->setDate(QDate(2021, 2, 7));
+        limitations.clear();
+        opened.clear();
+        StationActions::setHandlers(
+            [this](const QString &codes) { limitations << codes; },
+            [this](qint64 id, const QString &date) { opened << u"%1 %2"_s.arg(id).arg(date); });
+        QVERIFY(settled());
+        standin.service.clearRequests();
+    }
+
+    void cleanup() { StationActions::setHandlers({}, {}); }
+
+    void openFromAStationSearchAndRemeasure()
+    {
+        MessageRecorder boxes;
+        QVERIFY(search(u"鞍山"_s));
+        QCOMPARE(results()->rowCount(), 5); // 鞍山: 哈大线, 沈大线; 鞍山西: 哈大客专
+        QCOMPARE(results()->cellText(2, 0), u"沈大线"_s);
+        click(results(), 2, 0);
+        QVERIFY(settled());
+        QCOMPARE(boxes.take(), Boxes());
+
+        const QList<StandinRequest> sent = standin.service.requests(kDetailPath);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().body, QByteArray("routeversionid=2102&datatype=2021-02-07"));
+        // Not gated by the session: no revalidation before it.
+        QCOMPARE(standin.service.requests(u"appautologin.php"_s).size(), 1);
+
+        QCOMPARE(w->RouteDetailRouteName()->text(), u"沈大线"_s);
+        QCOMPARE(w->RouteDetailPageNo()->text(), u"· 15 ·"_s);
+        QCOMPARE(w->RouteDetailDataDate()->text(), u"2021-02-07"_s);
+        QCOMPARE(QApplication::focusWidget(), stations());
+        QCOMPARE(w->RouteSelected()->fromStationName, u"鞍山"_s);
+
+        // Measured from 鞍山 in the first section; the branch to 营口 from its first station.
+        QStringList expected = QStringList{header(kToDalian)} + distances(kToDalian, 92)
+                               + QStringList{header(kToYingkou)} + distances(kToYingkou, 0);
+        QCOMPARE(shownDistances(), expected);
+        QCOMPARE(stations()->rowText(5),
+                 u"\t鞍山\tASH\tAST\t沈阳局集团公司\t辽宁省\t92\t308\t0\t详"_s);
+
+        // Re-measure from 营口's branch station 老边, further down.
+        const int laobian = 1 + kToDalian.size() + 1 + 8;
+        QCOMPARE(stations()->cellText(laobian, 1), u"老边"_s);
+        click(stations(), laobian, 6);
+        QCOMPARE(stations()->selectedRow(), laobian);
+        QCOMPARE(w->RouteSelected()->fromStationName, u"老边"_s);
+        QCOMPARE(w->RouteSelected()->branchID, 2);
+        expected = QStringList{header(kToDalian)} + distances(kToDalian, 0)
+                   + QStringList{header(kToYingkou)} + distances(kToYingkou, 170);
+        QCOMPARE(shownDistances(), expected);
+
+        // Copy all through the list's context menu: the rows as shown, line posts with "*".
+        QString shown;
+        for (int r = 0; r < stations()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < 10; ++c) {
+                const QString cell = stations()->cellText(r, c);
+                cells << (c == 1 && cell == u"浑河线路所" ? cell + u'*' : cell);
+            }
+            shown += cells.join(u'\t') + u'\n';
+        }
+        QApplication::clipboard()->clear();
+        QTimer::singleShot(0, this, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            if (auto *all = menu->findChild<QAction *>(u"TavrinListCopyAll"_s))
+                all->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                stations()->viewport()->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(stations()->viewport(), &event);
+        QCOMPARE(QApplication::clipboard()->text(), shown);
+        QCOMPARE(shown.count(u'\n'), 25);
+    }
+
+    // Ctrl+C and 编辑 › 复制 copy the selected row of either list, and are not the "c" key.
+    void copySelectedRow()
+    {
+        QVERIFY(openLine(u"沈大线"_s));
+        const int row = rowOf(u"浑河线路所"_s);
+        stations()->selectRow(row);
+        stations()->setFocus();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(stations(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 u"客行包票\t浑河线路所*\tHHX\tHHT\t沈阳局集团公司\t辽宁省\t12\t388\t12\t详"_s);
+        QVERIFY(w->SearchRouteSearchButton()->isEnabled()); // no search started
+
+        QApplication::clipboard()->clear();
+        results()->selectRow(0);
+        results()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), results());
+        QVERIFY(MenuCommands::run(u"EditCopy"_s));
+        QCOMPARE(QApplication::clipboard()->text(), u"沈大线"_s);
+    }
+
+    // Two quick choices, the first reply held back: the second line is shown, under its name.
+    void staleReplyIsDropped()
+    {
+        QVERIFY(search(u"鞍山"_s));
+        standin.service.setDelay(1500, kDetailPath);
+        click(results(), 1, 0); // 哈大线
+        QTRY_COMPARE(standin.service.pendingReplies(), 1);
+        standin.service.setDelay(0, kDetailPath);
+        click(results(), 2, 0); // 沈大线
+        QTRY_COMPARE(w->RouteDetailRouteName()->text(), u"沈大线"_s);
+        QVERIFY(settled());
+        QCOMPARE(standin.service.requests(kDetailPath).size(), 2);
+        QCOMPARE(w->RouteDetailRouteName()->text(), u"沈大线"_s);
+        QCOMPARE(w->RouteSelected()->routeVersionID, 2102);
+        QCOMPARE(w->RouteDetailPageNo()->text(), u"· 15 ·"_s);
+        QCOMPARE(stations()->rowCount(), 25);
+    }
+
+    void badReplyLeavesThePaneUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<Boxes>("boxes");
+        const QByteArray ok = R"({"confirmed":true,"success":true,"data":{"beizhu":"","yema":"1",)";
+        const Boxes malformed{kMalformed};
+        QTest::newRow("not JSON") << QByteArray("<html>") << malformed;
+        QTest::newRow("data not an object")
+            << QByteArray(R"({"confirmed":true,"success":true,"data":"x"})") << malformed;
+        QTest::newRow("stations not an array") << ok + R"("data":5}})" << malformed;
+        QTest::newRow("a station not an object") << ok + R"("data":[1]}})" << malformed;
+        QTest::newRow("branch past 1000")
+            << ok + R"("data":[{"id":1,"juqishizhanlicheng":0,"zhixian":5000}]}})" << malformed;
+        QTest::newRow("mileage past the bound")
+            << ok + R"("data":[{"id":1,"juqishizhanlicheng":2e9,"zhixian":0}]}})" << malformed;
+        QTest::newRow("no id") << ok + R"("data":[{"juqishizhanlicheng":0,"zhixian":0}]}})"
+                               << malformed;
+        QTest::newRow("refused") << QByteArray(
+            R"({"confirmed":true,"success":false,"confirmString":"<b>无此线路</b>"})")
+                                 << Boxes{{u"错误"_s, u"<b>无此线路</b>"_s}};
+    }
+    void badReplyLeavesThePaneUnchanged()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(Boxes, boxes);
+        QVERIFY(search(u"鞍山"_s));
+        click(results(), 2, 0);
+        QVERIFY(settled());
+        const QStringList before = paneState();
+        const auto model = w->RouteStationList();
+
+        // The real reply is held back; the bad one arrives in its place, for the same request.
+        standin.service.setDelay(800, kDetailPath);
+        click(results(), 1, 0);
+        const auto sockets = App::instance()->findChildren<MyHTTPSocket *>();
+        QCOMPARE(sockets.size(), 1);
+        MessageRecorder recorder;
+        w->getRouteDetailCallback(reply, sockets.first()->currentView);
+        QCOMPARE(recorder.take(), boxes);
+        QCOMPARE(paneState(), before);
+        QVERIFY(w->RouteStationList() == model);
+        // The held-back reply answers a request already settled: it changes nothing either.
+        QVERIFY(settled());
+        QCOMPARE(recorder.take(), Boxes());
+        QCOMPARE(paneState(), before);
+    }
+
+    void refusalFromTheService()
+    {
+        QVERIFY(openLine(u"沈大线"_s));
+        const QStringList before = paneState();
+        standin.service.setFault(StandinService::Fault::MalformedJson, kDetailPath);
+        MessageRecorder recorder;
+        w->getRouteDetail();
+        QVERIFY(settled());
+        QCOMPARE(recorder.take(), Boxes{kMalformed});
+        standin.service.setFault(StandinService::Fault::None, kDetailPath);
+        standin.service.setRefusal(u"数据维护中"_s, kDetailPath);
+        w->getRouteDetail();
+        QVERIFY(settled());
+        QCOMPARE(recorder.take(), (Boxes{{u"错误"_s, u"数据维护中"_s}}));
+        QCOMPARE(paneState(), before);
+    }
+
+    void paintRules_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void paintRules()
+    {
+        QFETCH(bool, dark);
+        const QPalette saved = QApplication::palette();
+        if (dark) {
+            QPalette palette = saved;
+            palette.setColor(QPalette::Window, QColor(30, 30, 30));
+            palette.setColor(QPalette::WindowText, QColor(240, 240, 240));
+            QApplication::setPalette(palette);
+        }
+        QCOMPARE(isDarkAppearance(), dark);
+        const QColor headerColour = dark ? QColor(0xB2, 0xFF, 0xFF) : QColor(0x2A, 0x52, 0xBE);
+        const QColor link = dark ? QColor(91, 190, 255) : QColor(0, 165, 253);
+        const QColor name = dark ? QColor(Qt::white) : QColor(Qt::black);
+        const QColor orange(0xFF, 0xA5, 0x00);
+
+        struct Case
+        {
+            const char *line;
+            QString station; // empty: the first header row
+            int column;
+            QColor colour;
+            bool bold;
+            QString suffix;
+        };
+        const QList<Case> cases{
+            {"header", QString(), 4, headerColour, false, {}},
+            {"限", u"辽阳"_s, 0, link, false, {}},
+            {"详", u"辽阳"_s, 9, link, false, {}},
+            {"plain name", u"辽阳"_s, 1, name, false, {}},
+            {"settlement station", u"沈阳北"_s, 1, orange, true, {}},
+            {"line post", u"浑河线路所"_s, 1, name, false, u"*"_s},
+            {"province: the list's own", u"辽阳"_s, 5, QColor(), false, {}},
+        };
+        QVERIFY(openLine(u"沈大线"_s));
+        for (const Case &c : cases) {
+            const int row = c.station.isEmpty() ? 0 : rowOf(c.station);
+            const TavrinList::CellStyle s = paint(row, c.column);
+            QVERIFY2(s.pixelSize == 16, c.line);
+            QVERIFY2(s.textColor == c.colour, c.line);
+            QVERIFY2(s.bold == c.bold && s.underline == c.bold, c.line);
+            QVERIFY2(s.suffix == c.suffix, c.line);
+        }
+        // A line post that is a settlement station: "*" and bold underlined orange.
+        QVERIFY(openLine(u"陇海线"_s));
+        const TavrinList::CellStyle both = paint(rowOf(u"灵宝西线路所"_s), 1);
+        QCOMPARE(both.suffix, u"*"_s);
+        QCOMPARE(both.textColor, orange);
+        QVERIFY(both.bold && both.underline);
+        // The page label: 陇海线 has remarks, so it is a link.
+        QVERIFY(w->RouteDetailPageNo()->isEnabled());
+        QCOMPARE(w->RouteDetailPageNo()->palette().color(QPalette::WindowText), link);
+        QApplication::setPalette(saved);
+    }
+
+    void pageLabelShowsTheRemarks()
+    {
+        MessageRecorder boxes;
+        QVERIFY(openLine(u"沈大线"_s));
+        QLabel *page = w->RouteDetailPageNo();
+        QVERIFY(!page->isEnabled());
+        QCOMPARE(page->palette().color(QPalette::WindowText), LabelColorGroup().color());
+        QTest::mouseClick(page, Qt::LeftButton);
+        QCOMPARE(boxes.take(), Boxes());
+
+        QVERIFY(openLine(u"陇海线"_s));
+        QCOMPARE(page->text(), u"· 21 ·"_s); // sent as a number
+        QVERIFY(page->isEnabled());
+        QTest::mouseClick(page, Qt::LeftButton);
+        QCOMPARE(boxes.take(),
+                 (Boxes{{u"线路备注"_s, u"灵宝西线路所为郑州、西安局集团公司分界。"_s}}));
+    }
+
+    void stationListKeys_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("selected"); // -1: none
+        QTest::addColumn<int>("expected");
+        // 沈大线: header 0, stations 1-13, header 14, stations 15-24.
+        const QString sd = u"沈大线"_s;
+        QTest::newRow("sections: nothing selected") << sd << -1 << 1;
+        QTest::newRow("sections: ten down") << sd << 1 << 11;
+        QTest::newRow("sections: onto a header, the row after it") << sd << 4 << 15;
+        QTest::newRow("sections: from a header") << sd << 14 << 24;
+        QTest::newRow("sections: past the end, the last row") << sd << 20 << 24;
+        QTest::newRow("sections: last row wraps") << sd << 24 << 1;
+        const QString lh = u"陇海线"_s; // 63 stations, flat
+        QTest::newRow("flat: nothing selected") << lh << -1 << 0;
+        QTest::newRow("flat: past the end") << lh << 55 << 62;
+        QTest::newRow("flat: last row wraps") << lh << 62 << 0;
+    }
+    void stationListKeys()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, selected);
+        QFETCH(int, expected);
+        QVERIFY(openLine(line));
+        stations()->selectRow(selected);
+        QTest::keyClick(stations(), Qt::Key_T);
+        QCOMPARE(stations()->selectedRow(), expected);
+    }
+
+    void stationListActions()
+    {
+        QVERIFY(openLine(u"沈大线"_s));
+        const int hunhe = rowOf(u"浑河线路所"_s);
+        const int liaoyang = rowOf(u"辽阳"_s);
+        // The data date of the line shown, not the date picked since.
+        w->SearchRouteDataType()->setDate(QDate(2019, 5, 5));
+
+        // An empty "限" takes the click without selecting; a filled one is explained.
+        stations()->selectRow(-1);
+        click(stations(), liaoyang, 0);
+        QCOMPARE(stations()->selectedRow(), -1);
+        click(stations(), hunhe, 0);
+        QCOMPARE(limitations, QStringList{u"客行包票"_s});
+        QCOMPARE(stations()->selectedRow(), hunhe);
+
+        click(stations(), liaoyang, 9);
+        QCOMPARE(stations()->selectedRow(), liaoyang);
+        QTest::keyClick(stations(), Qt::Key_Return);
+        QTest::mouseDClick(stations()->viewport(), Qt::LeftButton, {},
+                           stations()->visualRect(stations()->indexOfRow(hunhe, 3)).center());
+        QCOMPARE(opened, (QStringList{u"10014 2021-02-07"_s, u"10014 2021-02-07"_s,
+                                      u"10012 2021-02-07"_s}));
+
+        // Return on a header row and "c" on one do nothing.
+        opened.clear();
+        stations()->selectRow(0);
+        QTest::keyClick(stations(), Qt::Key_Return);
+        QTest::keyClick(stations(), Qt::Key_C);
+        QCOMPARE(opened, QStringList());
+        QVERIFY(w->SearchRouteSearchButton()->isEnabled());
+
+        // Space re-measures from the selected station.
+        stations()->selectRow(liaoyang);
+        QTest::keyClick(stations(), Qt::Key_Space);
+        QCOMPARE(w->RouteSelected()->fromStationName, u"辽阳"_s);
+        QCOMPARE(stations()->cellText(rowOf(u"鞍山"_s), 8), u"27"_s);
+        QTest::qWait(50);
+        QCOMPARE(standin.service.requests(kSearchPath).size(), 1);
+
+        // "c" on a station, and a click on its name, search the lines through it.
+        QTest::keyClick(stations(), Qt::Key_C);
+        QVERIFY(QTest::qWaitFor([this] { return w->SearchRouteSearchButton()->isEnabled(); })
+                && settled());
+        QCOMPARE(standin.service.requests(kSearchPath).last().field(u"stationname"), u"辽阳"_s);
+        QCOMPARE(w->SearchRouteByCriteria()->selectedSegment(), 0);
+        click(stations(), hunhe, 1);
+        QVERIFY(QTest::qWaitFor([this] { return w->SearchRouteSearchButton()->isEnabled(); })
+                && settled());
+        QCOMPARE(w->SearchRouteInput()->text(), u"浑河线路所"_s);
+        QCOMPARE(standin.service.requests(kSearchPath).size(), 3);
+    }
+
+    // Return on a line row of the result list opens it; the key is left to the list.
+    void returnInTheResultListOpensTheLine()
+    {
+        QVERIFY(search(u"鞍山"_s));
+        results()->selectRow(4);
+        results()->setFocus();
+        QTest::keyClick(results(), Qt::Key_Return);
+        QVERIFY(settled());
+        QCOMPARE(w->RouteDetailRouteName()->text(), u"哈大客专"_s);
+        // The search kind of the list, not the segment selected now.
+        QCOMPARE(w->RouteSelected()->fromStationName, u"鞍山西"_s);
+        w->SearchRouteByCriteria()->setSelectedSegment(1);
+        click(results(), 2, 0);
+        QVERIFY(settled());
+        QCOMPARE(w->RouteSelected()->fromStationName, u"鞍山"_s);
+        QCOMPARE(w->RouteSelected()->fromStationID, 10015);
+    }
+
+    // What a station window's line link does: the loop line from 沈阳北's second pass.
+    void openRouteFromAStationWindow()
+    {
+        SearchRouteDetailView route;
+        route.dataType = u"2021-03-01"_s;
+        route.routeVersionID = 2105;
+        route.routeName = route.Title = u"沈阳环线"_s;
+        route.fromStationName = u"沈阳北"_s;
+        route.fromStationID = 10011;
+        route.appearanceID = 2;
+        route.branchID = 1;
+        w->openRoute(route);
+        QVERIFY(QTest::qWaitFor([this] { return w->SearchRouteSearchButton()->isEnabled(); })
+                && settled());
+        QCOMPARE(w->SearchRouteDataType()->sqlDate(), u"2021-03-01"_s);
+        QCOMPARE(w->SearchRouteInput()->text(), u"沈阳环线"_s);
+        QCOMPARE(w->SearchRouteByCriteria()->selectedSegment(), 1);
+        QCOMPARE(results()->cellText(0, 0), u"沈阳环线"_s);
+        QCOMPARE(w->RouteDetailRouteName()->text(), u"沈阳环线"_s);
+        QCOMPARE(w->RouteDetailDataDate()->text(), u"2021-03-01"_s);
+        QStringList measured;
+        for (int r = 0; r < stations()->rowCount(); ++r)
+            measured << stations()->cellText(r, 8);
+        QCOMPARE(measured.join(u' '), u"66 60 53 38 16 8 0"_s);
+        QCOMPARE(w->RouteSelected()->appearanceID, 2);
+    }
+
+    // A long line: re-measuring keeps the scroll position and the selection.
+    void longLineKeepsItsScrollPosition()
+    {
+        QVERIFY(openLine(u"陇海线"_s));
+        QCOMPARE(stations()->rowCount(), 63);
+        QScrollBar *bar = stations()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0); // once the list has laid its rows out
+        bar->setValue(bar->maximum());
+        const int scroll = bar->value();
+        QVERIFY(scroll > 0);
+        click(stations(), 60, 7); // 榆中, km 1735
+        QCOMPARE(bar->value(), scroll);
+        QCOMPARE(stations()->selectedRow(), 60);
+        QCOMPARE(stations()->cellText(60, 8), u"0"_s);
+        QCOMPARE(stations()->cellText(62, 8), u"24"_s);
+        QCOMPARE(stations()->cellText(0, 8), u"1735"_s);
+
+        // With TAVRIN_SCREENSHOT set, the picture of the README is taken here.
+        const QString file = qEnvironmentVariable("TAVRIN_SCREENSHOT");
+        if (!file.isEmpty()) {
+            QVERIFY(openLine(u"陇海线"_s));
+            click(stations(), rowOf(u"郑州"_s), 6);
+            QVERIFY(w->grab().save(file));
+        }
+    }
+
+    // Last: a reply that arrives after the main window closed opens no window.
+    void replyAfterTheWindowClosed()
+    {
+        QVERIFY(openLine(u"沈大线"_s));
+        standin.service.setDelay(500, kDetailPath);
+        w->getRouteDetail();
+        QTRY_COMPARE(standin.service.pendingReplies(), 1);
+        w->close();
+        QTRY_VERIFY(!MainWindow::existing());
+        MessageRecorder boxes;
+        QVERIFY(settled());
+        QVERIFY(!MainWindow::existing());
+        QCOMPARE(boxes.take(), Boxes());
+    }
+};
+
+TAVRIN_TEST_MAIN(TestRouteDetail)
+#include "tst_routedetail.moc"
