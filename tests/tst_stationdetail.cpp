@@ -600,6 +600,12 @@ private slots:
             QCOMPARE(second->PrevStation()->text(), u"文官屯"_s);
             QCOMPARE(second->CurrStationMileage()->text(), u"66km"_s);
             QCOMPARE(bar()->maximum(), 6); // 359 + 5 × 116 = 939 high
+            // scripts/screenshot runs this under a virtual display for the documentation.
+            const QString picture = qEnvironmentVariable("TAVRIN_SCREENSHOT");
+            if (!picture.isEmpty()) {
+                QTest::qWait(300);
+                QVERIFY(window()->grab().save(picture));
+            }
         } else {
             QCOMPARE(bar()->maximum(), 2);
         }

@@ -154,6 +154,7 @@ StationDetailWindow::StationDetailWindow(QWidget *parent)
     // A new window asks for what was asked last, so a continuation that creates it sends that.
     stationID = requests().asked.id;
     dataType = requests().asked.date;
+    requests().shown = {}; // it shows nothing until a reply comes
     Event_Open();
 }
 
