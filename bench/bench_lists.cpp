@@ -44,7 +44,7 @@ QByteArray routeDetailReply(int branches, int stationsPerBranch)
         for (int i = 0; i < stationsPerBranch; ++i) {
             const int id = b * 100000 + i;
             stations.append(QJsonObject{{u"id"_s, id},
-                                        {u"zhanming"_s, u"车站"_s + QString::number(id)},
+                                        {u"zhanming"_s, QString(u"车站"_s + QString::number(id))},
                                         {u"juqishizhanlicheng"_s, i * 7},
                                         {u"zhixian"_s, b},
                                         {u"juming"_s, u"沈阳局集团公司"_s},

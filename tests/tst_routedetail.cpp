@@ -276,6 +276,9 @@ private slots:
 
         QApplication::clipboard()->clear();
         results()->selectRow(0);
+        // The edit command acts on the focus of the active window.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         results()->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), results());
         QVERIFY(MenuCommands::run(u"EditCopy"_s));

@@ -1,6 +1,7 @@
 // The stand-in service on its own, over real HTTPS from QNetworkAccessManager: what the client
 // will meet (accounts, captcha, sessions, cookies, sample data) and the switches tests use.
 
+#include "sampledata.h"
 #include "standinservice.h"
 
 #include <QElapsedTimer>
@@ -128,6 +129,7 @@ private Q_SLOTS:
     void lineSearch();
     void routeDetail_branchesAndVersions();
     void routeDetail_loopLine();
+    void routeDetail_longLine();
     void stationDetail_data();
     void stationDetail();
     void dataRequests_refuseBadFields_data();
@@ -758,6 +760,31 @@ void TestStandin::routeDetail_loopLine()
     QCOMPARE(stations.last()[u"zhanming"_s].toString(), u"沈阳北"_s);
     QCOMPARE(stations.first()[u"id"_s].toInteger(), stations.last()[u"id"_s].toInteger());
     QVERIFY(stations.last()[u"juqishizhanlicheng"_s].toInt() > 0);
+}
+
+// A long line away from 沈阳北, with the odd values a client must cope with.
+void TestStandin::routeDetail_longLine()
+{
+    const Response reply = post(u"searchroutedetailrequest.php"_s,
+                                "routeversionid=2106&datatype=2021-06-01", signIn().cookieHeader);
+    QVERIFY(reply.accepted());
+    QCOMPARE(reply.data().value(u"yema"_s), QJsonValue(21)); // a number, not text
+    const QJsonArray stations = reply.data().value(u"data"_s).toArray();
+    QVERIFY(stations.size() >= 60);
+    const QJsonObject known = SampleData::instance().limitationExplanation();
+    QStringList both;
+    QStringList unknownCodes;
+    for (const QJsonValue &v : stations) {
+        QVERIFY(v[u"zhanming"_s].toString() != u"沈阳北");
+        if (v[u"shifoujiesuanzhan"_s].toInt() == 1 && v[u"shifouxianlusuo"_s].toInt() == 1)
+            both << v[u"zhanming"_s].toString();
+        for (const QChar code : v[u"yingyebanlixianzhi"_s].toString()) {
+            if (!known.contains(QString(code)))
+                unknownCodes << v[u"zhanming"_s].toString() + u' ' + code;
+        }
+    }
+    QCOMPARE(both, QStringList{u"灵宝西线路所"_s});
+    QCOMPARE(unknownCodes, QStringList{u"观音堂 危"_s});
 }
 
 void TestStandin::stationDetail_data()

@@ -70,12 +70,10 @@ RouteDetailPane::RouteDetailPane(MainWindow *window)
     window->SearchRouteRouteList()->setCellClickHook(
         [this](int row, int column) { return SearchRouteRouteList_CellClick(row, column); });
 
-    // The page label shows the remarks on a click, or on Return or space once it has the focus.
+    // The page label shows the remarks on a click, or on Return or space once it has the focus;
+    // it keeps the system's look until the first line is shown.
     m_pageNo->setAccessibleName(QStringLiteral("线路备注"));
-    m_pageNo->setFocusPolicy(Qt::TabFocus);
     m_pageNo->installEventFilter(this);
-    m_pageNo->setEnabled(false);
-    setTextColour(m_pageNo, LabelColorGroup().color());
 }
 
 void RouteDetailPane::registerReplyHandlers()
@@ -170,6 +168,7 @@ void RouteDetailPane::loadData(const RouteDetailReply::Detail &data,
     m_model = model;
     const bool hasRemarks = !shown.remarks.isEmpty();
     m_pageNo->setEnabled(hasRemarks);
+    m_pageNo->setFocusPolicy(hasRemarks ? Qt::TabFocus : Qt::NoFocus);
     setTextColour(m_pageNo, hasRemarks ? LinkColorGroup().color() : LabelColorGroup().color());
     m_pageNo->setText(QStringLiteral("· ") + data.pageNo + QStringLiteral(" ·"));
     m_routeName->setText(shown.Title);
