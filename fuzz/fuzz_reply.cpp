@@ -1,10 +1,12 @@
-// Service replies: the envelope, the two login replies, the search result rows and a line's
-// stations.
+// Service replies: the envelope, the two login replies, the search result rows, a line's
+// stations, the station detail reply and the stored login reply's limitation table.
 #include "mainwindow/searchroutelistdata.h"
 #include "mainwindow/searchroutestationlistdata.h"
 #include "service/loginreply.h"
 #include "service/routedetailreply.h"
 #include "service/routesearchreply.h"
+#include "service/stationdetailreply.h"
+#include "stationdetail/stationlimitation.h"
 
 #include <cstdint>
 
@@ -44,6 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     decodeLoginReply(body);
     decodeAutoLoginReply(body);
     readRouteDetail(body);
+    StationDetailReply::decode(body);
+    // The same bytes as a stored login reply, asked for codes inside and outside the BMP.
+    const QString stored = QString::fromUtf8(body);
+    for (const QString &codes : {QString(), QStringLiteral("行包客※"),
+                                 QStringLiteral("包\U0001F686包"), QString(QChar(0xD83D))})
+        StationLimitation::explain(stored, codes);
     const auto reply = decodeRouteSearchReply(body);
     if (!reply || !reply->accepted)
         return 0;

@@ -10,6 +10,7 @@
 #include "service/httpclient.h"
 #include "service/myhttpsocket.h"
 #include "service/networkaccess.h"
+#include "stationdetail/stationlimitation.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -198,4 +199,11 @@ void App::loginStatusInterfaceChange()
     }
     MainWindow::instance()->setMenuBar(bar);
     bar->show(); // at once, so the new menus' shortcuts work before the next layout pass
+}
+
+// --- station detail -------------------------------------------------------------------------
+
+void App::alertStationLimitation(const QString &limitation)
+{
+    StationLimitation::alertStationLimitation(limitation);
 }

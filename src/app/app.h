@@ -65,6 +65,9 @@ public:
     QString randStr(qint64 length, bool digits, bool lowercase, bool uppercase, bool symbols);
     QString requestCaptcha(const QString &actionName, QObject *view);
 
+    // --- station detail (stationdetail/) --------------------------------------------------
+    void alertStationLimitation(const QString &limitation);
+
     // --- menus (app/ and account/) --------------------------------------------------------
     void loginStatusInterfaceChange();
     bool _UserRegister_Action(int index);

@@ -1,0 +1,9 @@
+#include "searchstationbutton.h"
+
+#include "colorgroup.h"
+
+SearchStationButton::SearchStationButton(QWidget *parent)
+    : ClickLabel(parent)
+{
+    setTextColor(LinkColorGroup().color());
+}

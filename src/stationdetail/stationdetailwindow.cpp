@@ -1,0 +1,309 @@
+#include "stationdetailwindow.h"
+
+#include "account/session.h"
+#include "app/extensions.h"
+#include "searchstationdetailcontainer.h"
+#include "service/actionnames.h"
+#include "service/formbody.h"
+#include "service/httpclient.h"
+#include "service/myhttpsocket.h"
+#include "service/replydispatch.h"
+#include "service/replyenvelope.h"
+#include "service/requesttag.h"
+#include "service/serviceconfig.h"
+#include "service/stationdetailreply.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 600;
+constexpr int kPixelsPerStep = 50;
+
+QPointer<StationDetailWindow> &theWindow()
+{
+    static QPointer<StationDetailWindow> window;
+    return window;
+}
+
+std::function<QWidget *()> &hostWindow()
+{
+    static std::function<QWidget *()> host;
+    return host;
+}
+
+// A station and the data date it is asked for.
+struct Asked
+{
+    qint64 id = 0;
+    QString date;
+};
+
+// What was asked, sent and shown. It outlives the window: a revalidation that completes after
+// the window was closed still sends the station that was asked for, and a reply that comes
+// back then is still known for what it answers. Each request is sent with a fresh tag as its
+// view, so the reply to a request that a newer one superseded finds no tag and is dropped.
+struct Requests
+{
+    Asked asked;
+    RequestSequence sequence;
+    Asked shown;
+};
+
+Requests &requests()
+{
+    static Requests r;
+    return r;
+}
+
+// A late reply or continuation opens the window only while the application's main window is
+// open (or no host was registered, as in tests of the window alone).
+bool mayOpen()
+{
+    return StationDetailWindow::existing() || !hostWindow() || hostWindow()();
+}
+
+bool passSessionGate(QObject *view)
+{
+    return Session::forceLogin(ActionNames::ContinueStationDetail, view);
+}
+
+void post(QObject *view, const QByteArray &body)
+{
+    HttpClient::post(ServiceConfig::baseUrl() + StationDetailReply::kPath,
+                     ActionNames::SearchStationDetail, view, body, ActionNames::NoContinuation);
+}
+
+} // namespace
+
+StationDetailWindow *StationDetailWindow::instance()
+{
+    if (!theWindow()) {
+        QWidget *host = hostWindow() ? hostWindow()() : nullptr;
+        theWindow() = new StationDetailWindow(host);
+        theWindow()->show();
+    }
+    return theWindow();
+}
+
+StationDetailWindow *StationDetailWindow::existing()
+{
+    return theWindow();
+}
+
+void StationDetailWindow::registerReplyHandlers(std::function<QWidget *()> host)
+{
+    hostWindow() = std::move(host);
+    ReplyDispatch::registerHandler(
+        ActionNames::SearchStationDetail, [](const QByteArray &body, const MyHTTPSocket &socket) {
+            // Only the newest request's reply is shown; one overtaken by a newer request is
+            // dropped whatever it says.
+            Requests &r = requests();
+            const RequestTag *tag = r.sequence.latest(socket.currentView.data());
+            if (!tag || !mayOpen())
+                return;
+            const Asked answered = *tag->record<Asked>();
+            r.sequence.finish();
+            StationDetailWindow::instance()->applyReply(body, answered.id, answered.date);
+        });
+    Session::registerResumption(ActionNames::ContinueStationDetail, [] {
+        if (mayOpen())
+            StationDetailWindow::instance()->getStationDetail();
+    });
+}
+
+StationDetailWindow::StationDetailWindow(QWidget *parent)
+    : QWidget(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("StationDetailWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("车站详情"));
+    setFixedSize(kWidth, kHeight);
+
+    m_scrollBar = new QScrollBar(Qt::Vertical, this);
+    m_scrollBar->setObjectName(QStringLiteral("StationDetailScrollBar"));
+    m_scrollBar->setAccessibleName(QStringLiteral("车站详情滚动条"));
+    m_scrollBar->setGeometry(305, 0, 15, kHeight);
+    m_scrollBar->setRange(0, 5);
+    m_scrollBar->setValue(0);
+    m_scrollBar->setSingleStep(1);
+    m_scrollBar->setPageStep(1);
+    m_scrollBar->setTracking(true);
+    m_scrollBar->setFocusPolicy(Qt::StrongFocus);
+
+    m_panel = new SearchStationDetailContainer(this);
+    m_panel->setObjectName(QStringLiteral("SearchStationDetailScrollableArea"));
+    m_panel->setGeometry(0, 0, 300, 542);
+    m_panel->lower(); // the scroll bar stays on top of a panel scrolled under it
+
+    connect(m_scrollBar, &QScrollBar::valueChanged, this,
+            &StationDetailWindow::StationDetailScrollBar_ValueChanged);
+    // A link reached by Tab is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { ensureVisible(now); });
+
+    // A new window asks for what was asked last, so a continuation that creates it sends that.
+    stationID = requests().asked.id;
+    dataType = requests().asked.date;
+    requests().shown = {}; // it shows nothing until a reply comes
+    Event_Open();
+}
+
+StationDetailWindow::~StationDetailWindow() = default;
+
+void StationDetailWindow::Event_Open()
+{
+    m_panel->view = this;
+}
+
+qint64 StationDetailWindow::shownStationID() const
+{
+    return requests().shown.id;
+}
+
+QString StationDetailWindow::shownDataType() const
+{
+    return requests().shown.date;
+}
+
+void StationDetailWindow::Update(qint64 id, const QString &date)
+{
+    dataType = date;
+    stationID = id;
+    requests().asked = {id, date};
+    Update();
+}
+
+void StationDetailWindow::Update()
+{
+    passSessionGate(this);
+}
+
+void StationDetailWindow::getStationDetail()
+{
+    if (stationID == 0) {
+        stationID = requests().asked.id;
+        dataType = requests().asked.date;
+    }
+    if (stationID == 0)
+        return; // nothing was ever asked for: there is no station to fetch
+    const QByteArray body = FormBody()
+                                .add(QStringLiteral("id"), QString::number(stationID))
+                                .add(QStringLiteral("type"), dataType)
+                                .toByteArray();
+    // The tag belongs to the application, not to the window: a reply that comes after the
+    // window was closed still shows its station.
+    post(requests().sequence.issue(Asked{stationID, dataType}, qApp), body);
+}
+
+void StationDetailWindow::getStationDetailCallback(const QByteArray &body)
+{
+    applyReply(body, stationID, dataType);
+}
+
+void StationDetailWindow::applyReply(const QByteArray &body, qint64 id, const QString &date)
+{
+    // Decoded whole before anything changes, so a bad reply leaves the window as it was.
+    const std::optional<StationDetailReply::Reply> reply = StationDetailReply::decode(body);
+    if (!reply) {
+        showMalformedReply();
+        return;
+    }
+    if (!reply->accepted) {
+        Extensions::MsgBox(QStringLiteral("错误"), reply->confirmString, QStringLiteral("OK"));
+        return;
+    }
+    requests().shown = {id, date};
+    m_panel->loadData(reply->station, date);
+
+    // Every load starts at the top of the new content.
+    m_wheelRemainder = 0;
+    m_scrollBar->setMaximum(scrollMaximum(m_panel->height()));
+    m_scrollBar->setValue(0);
+    m_panel->move(0, 0);
+}
+
+int StationDetailWindow::scrollMaximum(int panelHeight)
+{
+    return std::max(0,
+                    static_cast<int>(std::trunc(double(panelHeight - kHeight) / kPixelsPerStep)));
+}
+
+int StationDetailWindow::panelTop(int panelHeight, int value, int maximum)
+{
+    // A panel that fits, or a range without steps, does not move.
+    if (panelHeight <= kHeight || maximum <= 0)
+        return 0;
+    const int overflow = panelHeight - kHeight;
+    const int t = static_cast<int>(std::trunc(double(qint64(overflow) * value) / maximum));
+    return -std::clamp(t, 0, overflow);
+}
+
+void StationDetailWindow::StationDetailScrollBar_ValueChanged(int value)
+{
+    m_panel->move(0, panelTop(m_panel->height(), value, m_scrollBar->maximum()));
+}
+
+bool StationDetailWindow::SearchStationDetailScrollableArea_MouseWheel(QWheelEvent *event)
+{
+    // One step per scroll line the wheel reports, downwards positive. A notch is 120 eighths
+    // of a degree; high-resolution wheels send fractions of one, which add up here.
+    m_wheelRemainder -= event->angleDelta().y() * QApplication::wheelScrollLines();
+    const int lines = m_wheelRemainder / 120;
+    m_wheelRemainder -= lines * 120;
+    const int value = m_scrollBar->value();
+    if (lines != 0 && value >= 0 && value <= m_scrollBar->maximum())
+        m_scrollBar->setValue(value + lines);
+    return false;
+}
+
+bool StationDetailWindow::SearchStationDetailScrollableArea_KeyDown(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && isVisible())
+        close();
+    return false;
+}
+
+void StationDetailWindow::keyPressEvent(QKeyEvent *event)
+{
+    SearchStationDetailScrollableArea_KeyDown(event);
+    event->ignore();
+}
+
+void StationDetailWindow::closeEvent(QCloseEvent *event)
+{
+    // The next use makes a new window, even before this one is gone from memory.
+    if (theWindow() == this)
+        theWindow() = nullptr;
+    event->accept();
+}
+
+// Scrolls so that a widget of the panel that took the focus is inside the window.
+void StationDetailWindow::ensureVisible(QWidget *widget)
+{
+    if (!widget || !m_panel->isAncestorOf(widget))
+        return;
+    const int top = widget->mapTo(m_panel, QPoint(0, 0)).y();
+    const int bottom = top + widget->height();
+    const int h = m_panel->height();
+    const int maximum = m_scrollBar->maximum();
+    const int current = -panelTop(h, m_scrollBar->value(), maximum);
+    if (top >= current && bottom <= current + kHeight)
+        return;
+    for (int value = 0; value <= maximum; ++value) {
+        const int shown = -panelTop(h, value, maximum);
+        if (top >= shown && bottom <= shown + kHeight) {
+            m_scrollBar->setValue(value);
+            return;
+        }
+    }
+}
