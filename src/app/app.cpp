@@ -24,7 +24,8 @@ App::App(int &argc, char **argv)
     // The resources live in a static library: register them explicitly.
     Q_INIT_RESOURCE(resources);
     setApplicationName(QStringLiteral("Tavrin"));
-    setApplicationDisplayName(QStringLiteral("Quorvel Tavrin"));
+    // No display name: the platform would append it to every window title, and the titles are
+    // meant to read exactly as each window sets them.
     setApplicationVersion(getAppVersion());
     setOrganizationName(QStringLiteral("Quorvel"));
     connect(this, &QGuiApplication::applicationStateChanged, this, &App::onApplicationStateChanged);
