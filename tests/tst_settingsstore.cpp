@@ -320,6 +320,46 @@ private slots:
             QStringLiteral("x"));
     }
 
+    // Another process reading the file (a second instance, a database browser, a backup) can
+    // hold it past the busy timeout; the commit of a write then fails. That write is lost, but
+    // nothing else may be: the store must not stay inside the failed transaction, where every
+    // later write would look stored and vanish at exit.
+    void failedCommitLeavesNoTransactionOpen()
+    {
+        const QString path = app->settingsFilePath();
+        app->setSetting(QStringLiteral("token"), QStringLiteral("committed"));
+        sqlite3 *reader = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &reader), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+
+        MessageRecorder boxes;
+        app->setSetting(QStringLiteral("token"), QStringLiteral("blocked"));
+        QCOMPARE(sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(reader);
+        // Not half-applied: the store reads what the file holds.
+        QCOMPARE(app->getSetting(QStringLiteral("token")), QStringLiteral("committed"));
+
+        app->setSetting(QStringLiteral("uid"), QStringLiteral("42"));
+        app->setSetting(QStringLiteral("Cookie"), QStringLiteral("{\"a\":\"b\"}"));
+        QCOMPARE(boxes.take(), Boxes());
+        // Another connection sees them at once, and they survive the connection's end.
+        const auto expected = [] {
+            return QMap<QString, QString>{
+                {QStringLiteral("uid"), QStringLiteral("42")},
+                {QStringLiteral("token"), QStringLiteral("committed")},
+                {QStringLiteral("Cookie"), QStringLiteral("{\"a\":\"b\"}")}};
+        };
+        auto rows = rowsOf(path);
+        rows.remove(QStringLiteral("guid"));
+        QCOMPARE(rows, expected());
+        app->DB.close();
+        rows = rowsOf(path);
+        rows.remove(QStringLiteral("guid"));
+        QCOMPARE(rows, expected());
+    }
+
     void identity()
     {
         QCOMPARE(App::getAppVersion(), QStringLiteral("1.1.0.6"));
