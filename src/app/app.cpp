@@ -54,21 +54,31 @@ const QPixmap &App::tavrin()
     return AppIdentity::picture();
 }
 
+// The Documents folder, or the home folder where there is none. A relative path would follow
+// the working directory and pick up whatever "tavrin.sqlite" lies there: with neither folder
+// known as an absolute path the result is empty and the store stays closed.
 QString App::documentsFolder() const
 {
     if (!m_documentsFolder.isEmpty())
         return m_documentsFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    for (const auto location : {QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QDir::isAbsolutePath(folder))
+            return folder;
+    }
+    return QString();
 }
 
+// A folder given on the command line is taken relative to the directory the client started in.
 void App::setDocumentsFolder(const QString &folder)
 {
-    m_documentsFolder = folder;
+    m_documentsFolder = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
 }
 
 QString App::settingsFilePath() const
 {
-    return QDir(documentsFolder()).filePath(kSettingsFileName);
+    const QString folder = documentsFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(kSettingsFileName);
 }
 
 // Opens the settings database, creating it on first start. A healthy existing file is only
@@ -79,6 +89,8 @@ void App::Event_Open()
     DB.close();
     IsConnected = false;
     const QString path = settingsFilePath();
+    if (path.isEmpty())
+        return;
 
     if (!QFileInfo::exists(path)) {
         if (!createSettingsFile())
