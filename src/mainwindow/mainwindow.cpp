@@ -17,6 +17,8 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QPointer<MainWindow> &theWindow()
@@ -217,12 +219,16 @@ QMenu *MainWindow::menu(const QString &name) const
 }
 
 // The main window's menus for the current session state: copies of the template's menus,
-// without the "用户" menu of the other state.
+// without the "用户" menu of the other state. A bar that already shows the state is kept, so a
+// menu the user has open stays open through activations and revalidation replies.
 void App::loginStatusInterfaceChange()
 {
-    auto *bar = new QMenuBar;
     // Read once: with the settings file unusable, each read would show its own message.
     const bool loggedIn = getUID() != u"0";
+    const QString userMenu = loggedIn ? u"AfterLoginMenu"_s : u"BeforeLoginMenu"_s;
+    if (MainWindow::instance()->menuBar()->findChild<QMenu *>(userMenu, Qt::FindDirectChildrenOnly))
+        return;
+    auto *bar = new QMenuBar;
     const QList<QMenu *> menus = MainMenuBar::instance()->menusByPosition();
     for (qsizetype position = 0; position < menus.size(); ++position) {
         if ((loggedIn && position == 0) || (!loggedIn && position == 1))
