@@ -201,11 +201,14 @@ std::optional<LoginWindow::LoginReply> LoginWindow::decodeLoginReply(const QByte
         return decoded;
     }
     const std::optional<qint64> uid = ReplyValue::requiredInteger(envelope->data.value(u"uid"));
+    // Some versions of the service send the token as a JSON number: its digits are the token.
     const QJsonValue token = envelope->data.value(u"token");
-    if (!uid || !token.isString())
+    const std::optional<qint64> numericToken
+        = token.isDouble() ? ReplyValue::requiredInteger(token) : std::nullopt;
+    if (!uid || (!token.isString() && !numericToken))
         return std::nullopt;
     decoded.uid = *uid;
-    decoded.token = token.toString();
+    decoded.token = numericToken ? QString::number(*numericToken) : token.toString();
     return decoded;
 }
 

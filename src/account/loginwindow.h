@@ -35,7 +35,8 @@ public:
         QString token;         // when accepted
     };
     // Nothing when the reply is malformed: not an envelope, or accepted without an integer
-    // "uid" (a JSON number or numeric text) and a text "token" in its "data".
+    // "uid" (a JSON number or numeric text) and a "token" (text, or a whole JSON number taken
+    // as its decimal text) in its "data".
     static std::optional<LoginReply> decodeLoginReply(const QByteArray &reply);
 
     // The open login window, or a new one that shows itself (non-modal).
