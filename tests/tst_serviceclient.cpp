@@ -15,6 +15,8 @@
 #include <QNetworkAccessManager>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const Box kNetworkMessage{QString(), QStringLiteral("网络出了些问题，请您重试~")};
@@ -206,16 +208,32 @@ private slots:
             QCOMPARE(standin.service.requests().size(), 0);
     }
 
+    // The service answers in the reverse order of asking; each reply is handled as it comes,
+    // none waits for an earlier request, none is dropped or de-duplicated.
     void repliesAreHandledInArrivalOrder()
     {
-        standin.service.setDelay(400, QStringLiteral("applogout.php"));
-        post(QStringLiteral("applogout.php"), "first");
-        post(QStringLiteral("searchrouterequest.php"), "second");
-        post(QStringLiteral("appautologin.php"), "third");
-        QVERIFY(waitForReplies(3));
-        QCOMPARE(handled.size(), 3);
-        // The slow answer comes last; nothing is dropped or de-duplicated.
-        QVERIFY(handled.at(2).second.contains("confirm"));
+        for (const QString &name : {u"first"_s, u"second"_s, u"third"_s}) {
+            ReplyDispatch::registerHandler(name,
+                                           [this](const QByteArray &body, const MyHTTPSocket &s) {
+                                               handled.append({s.actionName, body});
+                                           });
+        }
+        standin.service.setDelay(1500, QStringLiteral("applogout.php"));
+        standin.service.setDelay(600, QStringLiteral("searchrouterequest.php"));
+        const auto send = [this](const QString &path, const QString &name) {
+            app->httpPost(ServiceConfig::baseUrl() + path, name, nullptr, name.toUtf8(), QString());
+        };
+        send(QStringLiteral("applogout.php"), u"first"_s);
+        send(QStringLiteral("searchrouterequest.php"), u"second"_s);
+        send(QStringLiteral("appautologin.php"), u"third"_s);
+        const bool replied = waitForReplies(3);
+        for (const QString &name : {u"first"_s, u"second"_s, u"third"_s})
+            ReplyDispatch::unregisterHandler(name);
+        QVERIFY(replied);
+        QStringList order;
+        for (const auto &h : std::as_const(handled))
+            order << h.first;
+        QCOMPARE(order, (QStringList{u"third"_s, u"second"_s, u"first"_s}));
         QCOMPARE(standin.service.requests().size(), 3);
         const QList<StandinRequest> logout
             = standin.service.requests(QStringLiteral("applogout.php"));
