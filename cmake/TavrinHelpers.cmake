@@ -21,24 +21,32 @@ if(TAVRIN_SANITIZE AND NOT MSVC)
     add_link_options(-fsanitize=${TAVRIN_SANITIZE})
 endif()
 
-# tavrin_add_test(name SOURCES a.cpp b.cpp [LIBS x y])
+# tavrin_add_test(name SOURCES a.cpp b.cpp [LIBS x y] [WINDOW_MANAGER])
 # Builds a Qt Test executable linked with the core library and registers it with CTest.
 # Every test runs headless with a throwaway home and Documents folder of its own, so no test
-# ever touches the user's real settings file.
+# ever touches the user's real settings file. WINDOW_MANAGER runs it on a virtual X display of
+# its own with a window manager instead of the offscreen platform, for what only a window
+# system shows (titles, frames).
 function(tavrin_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "WINDOW_MANAGER" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE tavrin_core Qt6::Test ${T_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     tavrin_strict(${name})
     set(home "${CMAKE_CURRENT_BINARY_DIR}/home/${name}")
+    set(platform QT_QPA_PLATFORM=offscreen)
+    set(display "")
+    if(T_WINDOW_MANAGER)
+        set(platform QT_QPA_PLATFORM=xcb)
+        set(display sh ${PROJECT_SOURCE_DIR}/tests/support/with-window-manager)
+    endif()
     add_test(NAME ${name}
         COMMAND ${CMAKE_COMMAND} -E env
-            QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 HOME=${home}
+            ${platform} LANG=C.UTF-8 HOME=${home}
             XDG_CONFIG_HOME=${home}/.config XDG_DATA_HOME=${home}/.local/share
             XDG_RUNTIME_DIR=${home}/run
             TAVRIN_DOCUMENTS_DIR=${home}/Documents
-            ${CMAKE_COMMAND} -DHOME=${home} -DEXE=$<TARGET_FILE:${name}>
+            ${display} ${CMAKE_COMMAND} -DHOME=${home} -DEXE=$<TARGET_FILE:${name}>
             -P ${PROJECT_SOURCE_DIR}/cmake/RunTest.cmake)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()

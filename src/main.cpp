@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -55,8 +56,15 @@ int main(int argc, char *argv[])
     options.addOptions({serviceUrl, caFile, documents, screenshot});
     options.process(app);
 
-    if (options.isSet(serviceUrl))
+    if (options.isSet(serviceUrl)) {
+        // The service is HTTPS only: any other address would send the password in the clear.
+        const QUrl url(options.value(serviceUrl), QUrl::StrictMode);
+        if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty()) {
+            std::fprintf(stderr, "tavrin: --service-url needs an https:// address with a host\n");
+            return 2;
+        }
         ServiceConfig::setBaseUrl(options.value(serviceUrl));
+    }
     if (options.isSet(caFile)) {
         QString error;
         if (!ServiceConfig::addCaCertificatesFile(options.value(caFile), &error)) {

@@ -546,6 +546,12 @@ private slots:
             R"({"confirmed":true,"success":true,"data":{"uid":null,"token":"t"}})");
         QTest::newRow("token an object")
             << QByteArray(R"({"confirmed":true,"success":true,"data":{"uid":7,"token":{}}})");
+        QTest::newRow("token a fraction")
+            << QByteArray(R"({"confirmed":true,"success":true,"data":{"uid":7,"token":7.5}})");
+        QTest::newRow("token a boolean")
+            << QByteArray(R"({"confirmed":true,"success":true,"data":{"uid":7,"token":true}})");
+        QTest::newRow("token null")
+            << QByteArray(R"({"confirmed":true,"success":true,"data":{"uid":7,"token":null}})");
     }
     void malformedReplyIsRefusedWithoutStoringAnything()
     {
@@ -606,6 +612,31 @@ private slots:
         QCOMPARE(setting(u"uid"_s), stored);
         QCOMPARE(setting(u"token"_s), u"tok-1"_s);
         QCOMPARE(setting(u"currentUserData"_s).toUtf8(), reply);
+        QVERIFY(!LoginWindow::existing());
+    }
+
+    // The token is kept as text; a service that sends it as a JSON number means its digits.
+    void tokenIsStoredAsText_data()
+    {
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("text") << QByteArray("\"0123abc\"") << u"0123abc"_s;
+        QTest::newRow("number") << QByteArray("123456") << u"123456"_s;
+        QTest::newRow("number beyond double precision")
+            << QByteArray("9007199254740993") << u"9007199254740993"_s;
+        QTest::newRow("negative number") << QByteArray("-42") << u"-42"_s;
+    }
+    void tokenIsStoredAsText()
+    {
+        QFETCH(QByteArray, token);
+        QFETCH(QString, stored);
+        LoginWindow *w = openWithCaptcha();
+        QVERIFY(w);
+        w->loginCallback(R"({"confirmed":true,"success":true,"data":{"uid":7,"token":)" + token
+                         + "}}");
+        QCOMPARE(m_boxes.take(), Boxes());
+        QCOMPARE(setting(u"uid"_s), u"7"_s);
+        QCOMPARE(setting(u"token"_s), stored);
         QVERIFY(!LoginWindow::existing());
     }
 

@@ -465,6 +465,41 @@ private slots:
                  signedIn ? u"BeforeLoginMenu 用户"_s : u"AfterLoginMenu 用户"_s);
     }
 
+    // Activations and revalidation replies ask for the menus again and again; while the session
+    // state is the one shown, the bar stays as it is and a menu the user has open stays open.
+    void openMenuStaysWhileTheSessionIsUnchanged_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("signed in") << true;
+    }
+    void openMenuStaysWhileTheSessionIsUnchanged()
+    {
+        QFETCH(bool, signedIn);
+        if (signedIn)
+            QVERIFY(signIn());
+        MainWindow *w = MainWindow::instance();
+        QPointer<QMenuBar> bar = w->menuBar();
+        QPointer<QMenu> help = w->HelpMenu();
+        QVERIFY(help && help->parent() == bar);
+        help->popup(w->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+
+        app->loginStatusInterfaceChange();
+        app->loginStatusInterfaceChange();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->menuBar(), bar.data());
+        QVERIFY(help && help->isVisible());
+        help->hide();
+
+        // A change of state does replace it.
+        app->setSetting(u"uid"_s, signedIn ? u"0"_s : u"7"_s);
+        app->loginStatusInterfaceChange();
+        QVERIFY(w->menuBar() != bar.data());
+        QCOMPARE(describe(w->menuBar()).first(),
+                 signedIn ? u"BeforeLoginMenu 用户"_s : u"AfterLoginMenu 用户"_s);
+    }
+
     // The window's copy of an item, the template's item and the shortcut all reach the handler
     // bound to the item's name, once each.
     void commandsReachTheHandlerOfTheirName_data()

@@ -2,6 +2,7 @@
 // replies of every kind, transport failures and the order replies are handled in.
 #include "app/app.h"
 #include "messagerecorder.h"
+#include "runcertificate.h"
 #include "service/formbody.h"
 #include "service/myhttpsocket.h"
 #include "service/networkaccess.h"
@@ -13,11 +14,100 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpServer>
 #include <QTest>
+
+#include <optional>
+
+#include <sys/socket.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
 const Box kNetworkMessage{QString(), QStringLiteral("网络出了些问题，请您重试~")};
+
+// A bare HTTPS peer: it reads one request and answers it with exactly the bytes it is given,
+// then closes the connection. It lets a test send framings the stand-in never uses.
+class RawHttpsPeer : public QTcpServer
+{
+public:
+    QByteArray answer;
+    // Ends the connection with the TLS closing alert, or drops it without one as a server that
+    // is killed or cut off does.
+    bool tlsClose = true;
+
+    bool start()
+    {
+        const std::optional<RunCertificate> certificate = RunCertificate::generate();
+        if (!certificate)
+            return false;
+        m_tls = QSslConfiguration::defaultConfiguration();
+        m_tls.setLocalCertificateChain({certificate->server, certificate->authority});
+        m_tls.setPrivateKey(certificate->serverKey);
+        m_authority = certificate->authority;
+        return listen(QHostAddress::LocalHost);
+    }
+    QString baseUrl() const { return u"https://127.0.0.1:%1/"_s.arg(serverPort()); }
+    QSslCertificate authority() const { return m_authority; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(m_tls);
+        auto *received = new QByteArray;
+        connect(socket, &QObject::destroyed, socket, [received] { delete received; });
+        connect(socket, &QSslSocket::readyRead, socket, [this, socket, received] {
+            received->append(socket->readAll());
+            const qsizetype end = received->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            static const QRegularExpression length(u"(?i)\r\ncontent-length: *(\\d+)"_s);
+            const QRegularExpressionMatch m
+                = length.match(QString::fromLatin1(received->left(end)));
+            const qsizetype bodyBytes = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+            if (received->size() < end + 4 + bodyBytes)
+                return;
+            received->clear();
+            socket->write(answer);
+            if (tlsClose) {
+                socket->disconnectFromHost();
+            } else {
+                socket->flush();
+                ::shutdown(int(socket->socketDescriptor()), SHUT_RDWR);
+            }
+        });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslConfiguration m_tls;
+    QSslCertificate m_authority;
+};
+
+const QByteArray kJsonBody = R"({"confirmed":true,"success":true,"data":{"closed":"by the peer"}})";
+
+QByteArray framedAnswer(const QByteArray &statusLine, const QByteArray &framing)
+{
+    QByteArray body = kJsonBody;
+    if (framing == "chunked")
+        body = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
+    QByteArray headers = statusLine + "\r\nContent-Type: application/json\r\nConnection: close\r\n";
+    if (framing == "length")
+        headers += "Content-Length: " + QByteArray::number(kJsonBody.size()) + "\r\n";
+    else if (framing == "chunked")
+        headers += "Transfer-Encoding: chunked\r\n";
+    return headers + "\r\n" + body;
+}
 
 } // namespace
 
@@ -244,21 +334,73 @@ private slots:
         QCOMPARE(NetworkAccess::sslConfigurationBuilds(), before + 1);
     }
 
+    // The service answers in the reverse order of asking; each reply is handled as it comes,
+    // none waits for an earlier request, none is dropped or de-duplicated.
     void repliesAreHandledInArrivalOrder()
     {
-        standin.service.setDelay(400, QStringLiteral("applogout.php"));
-        post(QStringLiteral("applogout.php"), "first");
-        post(QStringLiteral("searchrouterequest.php"), "second");
-        post(QStringLiteral("appautologin.php"), "third");
-        QVERIFY(waitForReplies(3));
-        QCOMPARE(handled.size(), 3);
-        // The slow answer comes last; nothing is dropped or de-duplicated.
-        QVERIFY(handled.at(2).second.contains("confirm"));
+        for (const QString &name : {u"first"_s, u"second"_s, u"third"_s}) {
+            ReplyDispatch::registerHandler(name,
+                                           [this](const QByteArray &body, const MyHTTPSocket &s) {
+                                               handled.append({s.actionName, body});
+                                           });
+        }
+        standin.service.setDelay(1500, QStringLiteral("applogout.php"));
+        standin.service.setDelay(600, QStringLiteral("searchrouterequest.php"));
+        const auto send = [this](const QString &path, const QString &name) {
+            app->httpPost(ServiceConfig::baseUrl() + path, name, nullptr, name.toUtf8(), QString());
+        };
+        send(QStringLiteral("applogout.php"), u"first"_s);
+        send(QStringLiteral("searchrouterequest.php"), u"second"_s);
+        send(QStringLiteral("appautologin.php"), u"third"_s);
+        const bool replied = waitForReplies(3);
+        for (const QString &name : {u"first"_s, u"second"_s, u"third"_s})
+            ReplyDispatch::unregisterHandler(name);
+        QVERIFY(replied);
+        QStringList order;
+        for (const auto &h : std::as_const(handled))
+            order << h.first;
+        QCOMPARE(order, (QStringList{u"third"_s, u"second"_s, u"first"_s}));
         QCOMPARE(standin.service.requests().size(), 3);
         const QList<StandinRequest> logout
             = standin.service.requests(QStringLiteral("applogout.php"));
         QCOMPARE(logout.size(), 1);
         QCOMPARE(logout.first().body, QByteArray("first"));
+    }
+
+    // HTTP/1.1 lets a server end a reply by closing the connection, with neither a length nor
+    // chunks; some server set-ups answer so. Such a reply is complete when the connection ends,
+    // and goes to its handler whole at once, like a framed one, not after the transfer timeout.
+    void everyFramingOfAReplyIsHandledAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("tlsClose");
+        QTest::newRow("Content-Length") << framedAnswer("HTTP/1.1 200 OK", "length") << true;
+        QTest::newRow("chunked") << framedAnswer("HTTP/1.1 200 OK", "chunked") << true;
+        QTest::newRow("closed by the peer") << framedAnswer("HTTP/1.1 200 OK", {}) << true;
+        QTest::newRow("closed without the TLS alert")
+            << framedAnswer("HTTP/1.1 200 OK", {}) << false;
+        QTest::newRow("closed by the peer, status 500")
+            << framedAnswer("HTTP/1.1 500 Internal Server Error", {}) << true;
+        QTest::newRow("closed by the peer, HTTP/1.0")
+            << framedAnswer("HTTP/1.0 200 OK", {}) << true;
+    }
+    void everyFramingOfAReplyIsHandledAtOnce()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, tlsClose);
+        RawHttpsPeer peer;
+        QVERIFY(peer.start());
+        peer.answer = answer;
+        peer.tlsClose = tlsClose;
+        ServiceConfig::setCaCertificates({peer.authority()});
+        NetworkAccess::manager()->clearConnectionCache();
+        MessageRecorder boxes;
+        app->httpPost(peer.baseUrl() + QStringLiteral("loginto.php"), QStringLiteral("probe"),
+                      nullptr, "a=1", QString());
+        // Far less than the 60 seconds of the transfer timeout, which is left as it is.
+        QVERIFY(waitForReplies(1, 15000));
+        QCOMPARE(handled.first().second, kJsonBody);
+        QCOMPARE(boxes.take(), Boxes());
     }
 
     void unknownActionsCallNothing()

@@ -4,6 +4,8 @@
 #include "testmain.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -318,6 +320,126 @@ private slots:
         QCOMPARE(
             rowsOf(dir->filePath(QStringLiteral("tavrin.sqlite"))).value(QStringLiteral("other")),
             QStringLiteral("x"));
+    }
+
+    // Another process reading the file (a second instance, a database browser, a backup) can
+    // hold it past the busy timeout; the commit of a write then fails. That write is lost, but
+    // nothing else may be: the store must not stay inside the failed transaction, where every
+    // later write would look stored and vanish at exit.
+    void failedCommitLeavesNoTransactionOpen()
+    {
+        const QString path = app->settingsFilePath();
+        app->setSetting(QStringLiteral("token"), QStringLiteral("committed"));
+        sqlite3 *reader = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &reader), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+
+        MessageRecorder boxes;
+        app->setSetting(QStringLiteral("token"), QStringLiteral("blocked"));
+        QCOMPARE(sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(reader);
+        // Not half-applied: the store reads what the file holds.
+        QCOMPARE(app->getSetting(QStringLiteral("token")), QStringLiteral("committed"));
+
+        app->setSetting(QStringLiteral("uid"), QStringLiteral("42"));
+        app->setSetting(QStringLiteral("Cookie"), QStringLiteral("{\"a\":\"b\"}"));
+        QCOMPARE(boxes.take(), Boxes());
+        // Another connection sees them at once, and they survive the connection's end.
+        const auto expected = [] {
+            return QMap<QString, QString>{
+                {QStringLiteral("uid"), QStringLiteral("42")},
+                {QStringLiteral("token"), QStringLiteral("committed")},
+                {QStringLiteral("Cookie"), QStringLiteral("{\"a\":\"b\"}")}};
+        };
+        auto rows = rowsOf(path);
+        rows.remove(QStringLiteral("guid"));
+        QCOMPARE(rows, expected());
+        app->DB.close();
+        rows = rowsOf(path);
+        rows.remove(QStringLiteral("guid"));
+        QCOMPARE(rows, expected());
+    }
+
+    // Without a usable Documents folder the file goes to the home folder, or the store stays
+    // closed; it never follows the working directory, where a stray "tavrin.sqlite" of someone
+    // else must be neither used nor created.
+    void settingsFileNeverFollowsTheWorkingDirectory_data()
+    {
+        QTest::addColumn<QByteArray>("documents"); // XDG_DOCUMENTS_DIR; empty: none configured
+        QTest::addColumn<QByteArray>("home");      // HOME; empty: a temporary folder
+        QTest::newRow("Documents folder relative") << QByteArray("docs") << QByteArray();
+        QTest::newRow("home folder relative too") << QByteArray() << QByteArray("home");
+    }
+    void settingsFileNeverFollowsTheWorkingDirectory()
+    {
+        QFETCH(QByteArray, documents);
+        QFETCH(QByteArray, home);
+        QTemporaryDir work, homeDir, config;
+        // Settings files wherever a relative path would lead, each of a signed-in user.
+        for (const QString &relative :
+             {QStringLiteral("tavrin.sqlite"), QStringLiteral("docs/tavrin.sqlite"),
+              QStringLiteral("home/tavrin.sqlite"),
+              QStringLiteral("home/Documents/tavrin.sqlite")}) {
+            const QString path = work.filePath(relative);
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db,
+                                  "CREATE TABLE settings (ID INTEGER, key TEXT UNIQUE, value TEXT, "
+                                  "PRIMARY KEY(ID)); INSERT INTO settings (key, value) VALUES "
+                                  "('uid', '99');",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const auto snapshot = [&work] {
+            QMap<QString, QByteArray> files;
+            QDirIterator it(work.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                files.insert(path, fileHash(path));
+            }
+            return files;
+        };
+        const auto before = snapshot();
+        if (!documents.isEmpty()) {
+            QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+            QVERIFY(dirs.open(QIODevice::WriteOnly));
+            dirs.write("XDG_DOCUMENTS_DIR=\"" + documents + "\"\n");
+        }
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const QString oldCwd = QDir::currentPath();
+        qputenv("HOME", home.isEmpty() ? QFile::encodeName(homeDir.path()) : home);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        QDir::setCurrent(work.path());
+
+        MessageRecorder boxes;
+        openIn(QString());
+        const bool connected = app->IsConnected;
+        const QString uid = app->getUID();
+        app->setSetting(QStringLiteral("token"), QStringLiteral("t"));
+        const QString file = app->settingsFilePath();
+        app->DB.close();
+
+        QDir::setCurrent(oldCwd);
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+
+        QCOMPARE(snapshot(), before);
+        if (home.isEmpty()) { // the home folder is there: the file is made in it
+            QVERIFY(connected);
+            QCOMPARE(file, homeDir.filePath(QStringLiteral("tavrin.sqlite")));
+            QCOMPARE(uid, QStringLiteral("0"));
+            QCOMPARE(rowsOf(file).value(QStringLiteral("token")), QStringLiteral("t"));
+            QCOMPARE(boxes.take(), Boxes());
+        } else { // nowhere to keep it: signed out, and each use of the store says so
+            QVERIFY(!connected);
+            QCOMPARE(uid, QStringLiteral("0"));
+            QCOMPARE(boxes.take(), (Boxes{{kHeading, kText}, {kHeading, kText}}));
+        }
     }
 
     void identity()

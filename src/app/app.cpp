@@ -32,7 +32,8 @@ App::App(int &argc, char **argv)
     // The resources live in a static library: register them explicitly.
     Q_INIT_RESOURCE(resources);
     setApplicationName(QStringLiteral("Tavrin"));
-    setApplicationDisplayName(QStringLiteral("Quorvel Tavrin"));
+    // No display name: the platform would append it to every window title, and the titles are
+    // meant to read exactly as each window sets them.
     setApplicationVersion(getAppVersion());
     setOrganizationName(QStringLiteral("Quorvel"));
     connect(this, &QGuiApplication::applicationStateChanged, this, &App::onApplicationStateChanged);
@@ -62,32 +63,43 @@ const QPixmap &App::tavrin()
     return AppIdentity::picture();
 }
 
+// The Documents folder, or the home folder where there is none. A relative path would follow
+// the working directory and pick up whatever "tavrin.sqlite" lies there: with neither folder
+// known as an absolute path the result is empty and the store stays closed.
 QString App::documentsFolder() const
 {
     if (!m_documentsFolder.isEmpty())
         return m_documentsFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    for (const auto location : {QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QDir::isAbsolutePath(folder))
+            return folder;
+    }
+    return QString();
 }
 
+// A folder given on the command line is taken relative to the directory the client started in.
 void App::setDocumentsFolder(const QString &folder)
 {
-    m_documentsFolder = folder;
+    m_documentsFolder = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
 }
 
 QString App::settingsFilePath() const
 {
-    return QDir(documentsFolder()).filePath(kSettingsFileName);
+    const QString folder = documentsFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(kSettingsFileName);
 }
 
 // Opens the settings database, creating it on first start (SettingsStore::open).
 void App::Event_Open()
 {
     // Never a path relative to the working folder: without a folder the store stays closed.
-    if (documentsFolder().isEmpty()) {
+    const QString path = settingsFilePath();
+    if (path.isEmpty()) {
         SettingsStore::instance().close();
         return;
     }
-    SettingsStore::instance().open(settingsFilePath());
+    SettingsStore::instance().open(path);
 }
 
 void App::onApplicationStateChanged(Qt::ApplicationState state)
@@ -185,12 +197,17 @@ void App::Event_Activate()
 }
 
 // The main window's menus for the current session state: copies of the template's menus,
-// without the "用户" menu of the other state.
+// without the "用户" menu of the other state. A bar that already shows the state is kept, so a
+// menu the user has open stays open through activations and revalidation replies.
 void App::loginStatusInterfaceChange()
 {
-    auto *bar = new QMenuBar;
     // Read once: with the settings file unusable, each read would show its own message.
     const bool loggedIn = Session::signedIn();
+    const QString userMenu
+        = loggedIn ? QStringLiteral("AfterLoginMenu") : QStringLiteral("BeforeLoginMenu");
+    if (MainWindow::instance()->menuBar()->findChild<QMenu *>(userMenu, Qt::FindDirectChildrenOnly))
+        return;
+    auto *bar = new QMenuBar;
     const QList<QMenu *> menus = MainMenuBar::instance()->menusByPosition();
     for (qsizetype position = 0; position < menus.size(); ++position) {
         if ((loggedIn && position == 0) || (!loggedIn && position == 1))

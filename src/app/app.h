@@ -34,7 +34,8 @@ public:
     static const QPixmap &tavrin();
 
     // --- configuration seams --------------------------------------------------------------
-    // Folder holding "tavrin.sqlite"; the user's Documents folder unless set before Event_Open.
+    // Folder holding "tavrin.sqlite": the user's Documents folder (the home folder where there is
+    // none; empty when neither is known) unless set before Event_Open.
     QString documentsFolder() const;
     void setDocumentsFolder(const QString &folder);
     QString settingsFilePath() const;

@@ -101,7 +101,11 @@ void SettingsStore::setSetting(const QString &key, const QString &value)
                            .status;
     if (!ok)
         sqlExec(QStringLiteral("ROLLBACK TO set_setting"));
-    sqlExec(QStringLiteral("RELEASE set_setting"));
+    // The outermost RELEASE commits, and fails while another connection reads the file past
+    // the busy timeout. The transaction would then stay open, and every later write would only
+    // look stored: this value is given up instead, and the connection is back in autocommit.
+    if (!sqlExec(QStringLiteral("RELEASE set_setting")).status && DB.inTransaction())
+        sqlExec(QStringLiteral("ROLLBACK"));
 }
 
 QString SettingsStore::getSetting(const QString &key)

@@ -131,6 +131,11 @@ bool SqliteDatabase::hasTable(const QString &name, bool *ok)
     return ran && !rows.isEmpty();
 }
 
+bool SqliteDatabase::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
 QString SqliteDatabase::lastError() const
 {
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();

@@ -31,6 +31,8 @@ public:
               QString *error);
 
     bool hasTable(const QString &name, bool *ok = nullptr);
+    // True while a transaction is open on the connection (it is not in autocommit).
+    bool inTransaction() const;
 
 private:
     QString lastError() const;
