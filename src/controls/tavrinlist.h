@@ -74,6 +74,9 @@ public:
     // 0 for header rows and for the rows of a flat list, 1 for a section's rows, -1 for no row.
     int rowDepth(int row) const;
     QString cellText(int row, int column) const;
+    // The cell's style as the paint hook leaves it, for the cell at index drawn selected or not.
+    // Its text is the text shown, without the prefix and suffix drawn around it.
+    CellStyle cellStyle(const QModelIndex &index, bool selected) const;
     QModelIndex indexOfRow(int row, int column = 0) const;
     int rowOfIndex(const QModelIndex &index) const;
     // Selects a row (and makes it current and visible); a row that is not shown clears the
