@@ -4,6 +4,7 @@
 #include "account/loginwindow.h"
 #include "app/app.h"
 #include "app/startup.h"
+#include "controls/accessibility.h"
 #include "controls/listdatasource.h"
 #include "controls/segmentedbutton.h"
 #include "controls/tavrinimage.h"
@@ -19,7 +20,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMetaEnum>
+#include <QProgressBar>
 #include <QTest>
 
 #include <functional>
@@ -86,6 +89,8 @@ QString describe(QAccessibleInterface *iface)
         line += u" ("_s + description + u')';
     if (iface->state().focusable)
         line += u" [focusable]"_s;
+    if (iface->state().checked)
+        line += u" [checked]"_s;
     if (canBePressed(iface))
         line += u" [press]"_s;
     if (iface->state().invisible)
@@ -94,6 +99,29 @@ QString describe(QAccessibleInterface *iface)
     if (!object.isEmpty())
         line += u" {"_s + object + u'}';
     return line;
+}
+
+// Every row of a list as its table interface gives it: cells joined by " | ", a cell's
+// description in brackets.
+QStringList tableRows(QWidget *list)
+{
+    QAccessibleTableInterface *table
+        = QAccessible::queryAccessibleInterface(list)->tableInterface();
+    if (!table)
+        return {u"(no table interface)"_s};
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QAccessibleInterface *cell = table->cellAt(row, column);
+            QString text = cell ? cell->text(QAccessible::Name) : u"(no cell)"_s;
+            if (cell && !cell->text(QAccessible::Description).isEmpty())
+                text += u" ("_s + cell->text(QAccessible::Description) + u')';
+            cells << text;
+        }
+        rows << cells.join(u" | "_s);
+    }
+    return rows;
 }
 
 // The rows of a list as its table interface gives them, the first few only.
@@ -152,6 +180,37 @@ QByteArray searchReply(const QList<int> &linesPerStation)
                                {u"data"_s, QJsonObject{{u"data"_s, rows}}}};
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }
+
+// Lines found at two stations, in two columns.
+class TwoStations : public ListDataSource
+{
+public:
+    qint64 SectionCount() const override { return 2; }
+    qint64 RowCount(qint64 section) const override { return section == 0 ? 2 : 1; }
+    QStringList SectionTitle(qint64 section) const override
+    {
+        return {section == 0 ? u"鞍山"_s : u"鞍山西"_s, QString()};
+    }
+    QStringList RowData(qint64 section, qint64 row) const override
+    {
+        return {u"线%1-%2"_s.arg(section).arg(row), QString::number(10 * section + row)};
+    }
+};
+
+// Counts the mouse presses a widget receives.
+class PressCounter : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+};
 
 // Two stations of a line as the route detail shows them.
 class StationRows : public ListDataSource
@@ -253,17 +312,19 @@ private slots:
         };
         QTest::newRow("main window, signed out") << Window::MainSignedOut << main;
         QTest::newRow("main window, lines found") << Window::MainWithResult << main;
-        QTest::newRow("login window") << Window::Login
-                                      << QList<QStringList>{
-                                             {u"LoginUsername"_s, u"用户名："_s},
-                                             {u"LoginPassword"_s, u"密码："_s},
-                                             {u"LoginCaptcha"_s, u"验证码："_s},
-                                             {u"LoginCaptchaImg"_s, u"验证码"_s, u"点击换一张"_s},
-                                             {u"LoginButton"_s, u"登录"_s},
-                                             {u"LoginCloseButton"_s, u"取消"_s},
-                                         };
+        QTest::newRow("login window")
+            << Window::Login
+            << QList<QStringList>{
+                   {u"LoginUsername"_s, u"用户名："_s},
+                   {u"LoginPassword"_s, u"密码："_s},
+                   {u"LoginCaptcha"_s, u"验证码："_s},
+                   {u"LoginCaptchaImg"_s, u"验证码"_s, u"点击换一张"_s, u"Graphic"_s},
+                   {u"LoginButton"_s, u"登录"_s},
+                   {u"LoginCloseButton"_s, u"取消"_s},
+               };
         QTest::newRow("about window")
-            << Window::About << QList<QStringList>{{u"WebsiteCreditIcon"_s, u"软件图标"_s}};
+            << Window::About
+            << QList<QStringList>{{u"WebsiteCreditIcon"_s, u"软件图标"_s, u""_s, u"Graphic"_s}};
         QTest::newRow("contact window")
             << Window::Contact << QList<QStringList>{{u"ContactAdminTitle"_s, u"联系站长"_s}};
     }
@@ -276,7 +337,7 @@ private slots:
         QWidget *w = open(window);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        if (qEnvironmentVariableIsSet("TAVRIN_A11Y_DUMP"))
+        if (qEnvironmentVariableIsSet("TAVRIN_A11Y_DUMP")) // for reading the trees by eye
             qInfo().noquote() << u'\n' + dump(w).join(u'\n');
 
         QStringList unnamed;
@@ -295,7 +356,106 @@ private slots:
             QCOMPARE(iface->text(QAccessible::Name), control.at(1));
             if (control.size() > 2)
                 QCOMPARE(iface->text(QAccessible::Description), control.at(2));
+            if (control.size() > 3)
+                QCOMPARE(roleName(iface->role()), control.at(3));
         }
+    }
+
+    // The result list as a screen reader's table: rows as shown, header rows described as
+    // groups that can be collapsed, a collapsed section's rows gone, and a new search read anew.
+    void resultListReadsAsATable()
+    {
+        MainWindow *w = MainWindow::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        TavrinList *list = w->SearchRouteRouteList();
+        w->SearchRouteByCriteria()->setSelectedSegment(0);
+        w->searchRouteListCallback(searchReply({2, 1}));
+        QCOMPARE(tableRows(list), (QStringList{u"站0 (分组)"_s, u"线0-0"_s, u"线0-1"_s,
+                                               u"站1 (分组)"_s, u"线1-0"_s}));
+        QAccessibleTableInterface *table
+            = QAccessible::queryAccessibleInterface(list)->tableInterface();
+        QVERIFY(table->cellAt(0, 0)->state().expandable);
+        QVERIFY(table->cellAt(0, 0)->state().expanded);
+        QVERIFY(!table->cellAt(1, 0)->state().expandable);
+
+        list->collapse(list->indexOfRow(0));
+        QCOMPARE(tableRows(list), (QStringList{u"站0 (分组)"_s, u"站1 (分组)"_s, u"线1-0"_s}));
+
+        // Lines at one station only: a flat list without header rows.
+        w->searchRouteListCallback(searchReply({2}));
+        QTRY_COMPARE(tableRows(list), (QStringList{u"线0-0"_s, u"线0-1"_s}));
+    }
+
+    // A cell reads the text the paint hook gives it, without the prefix and suffix drawn
+    // around it; a header row's title cells read as they are.
+    void listCellsReadAsShown()
+    {
+        TavrinList list;
+        list.setColumnCount(2);
+        list.setDisclosureEnabled(true);
+        list.setCellPaintHook([](TavrinList::CellStyle &style) {
+            style.prefix = u"【"_s;
+            style.suffix = u"】"_s;
+            style.bold = true;
+            if (style.column == 1 && !style.header)
+                style.text += u" km"_s;
+        });
+        list.setDataSource(std::make_shared<TwoStations>());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(tableRows(&list),
+                 (QStringList{u"鞍山 (分组) | "_s, u"线0-0 | 0 km"_s, u"线0-1 | 1 km"_s,
+                              u"鞍山西 (分组) | "_s, u"线1-0 | 10 km"_s}));
+    }
+
+    // A link label reads as a link by its text, plain or rich, also when a reader asked for it
+    // before it was marked; pressing it delivers the click its owner acts on.
+    void linkLabelsReadAsLinks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::TextFormat>("format");
+        QTest::newRow("plain text") << u"沈大线"_s << Qt::PlainText;
+        QTest::newRow("rich text") << u"<b>沈大线</b>"_s << Qt::RichText;
+    }
+
+    void linkLabelsReadAsLinks()
+    {
+        QFETCH(QString, text);
+        QFETCH(Qt::TextFormat, format);
+        QWidget window;
+        auto *label = new QLabel(text, &window);
+        label->setTextFormat(format);
+        PressCounter counter;
+        label->installEventFilter(&counter);
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->role(), QAccessible::StaticText);
+
+        Accessibility::setLink(label);
+        QAccessibleInterface *link = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), u"沈大线"_s);
+        QVERIFY(link->state().linked);
+        QCOMPARE(link->parent()->object(), &window);
+        QVERIFY(canBePressed(link));
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(counter.presses, 1);
+        label->setEnabled(false);
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(counter.presses, 1);
+    }
+
+    // Pressing the captcha picture through the tree asks for a new picture, as a click does.
+    void captchaPictureCanBePressed()
+    {
+        auto *w = qobject_cast<LoginWindow *>(open(Window::Login));
+        QVERIFY(w);
+        const QString first = w->randt();
+        QAccessibleInterface *picture
+            = QAccessible::queryAccessibleInterface(w->findChild<QWidget *>(u"LoginCaptchaImg"_s));
+        picture->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(w->randt() != first);
+        // The new picture arrives before the window closes.
+        const auto *wheel = w->findChild<QProgressBar *>(u"LoginCaptchaProgressWheel"_s);
+        QTRY_VERIFY(wheel->isHidden());
     }
 };
 

@@ -14,6 +14,8 @@ namespace {
 
 // The role a marked control reads as (a QAccessible::Role); unset on every other control.
 constexpr char kRole[] = "tavrinAccessibleRole";
+// Set on a marked control that acts on a mouse press.
+constexpr char kPressable[] = "tavrinAccessiblePressable";
 
 // Delivers a click at the control's centre: press and release, as the mouse would. The owner's
 // mouse-down handler reacts to the press.
@@ -32,12 +34,12 @@ void click(QWidget *control)
     QCoreApplication::sendEvent(control, &release);
 }
 
-// A control that acts on a mouse press and is read in a role of its own: a link, or a picture
-// to click. Its name is the accessible name set on it, else the text of a label.
-class PressableControl : public QAccessibleWidget
+// A control read in a role of its own, a link or a picture, that may act on a mouse press. Its
+// name is the accessible name set on it, else the text of a label.
+class MarkedControl : public QAccessibleWidget
 {
 public:
-    PressableControl(QWidget *control, QAccessible::Role role)
+    MarkedControl(QWidget *control, QAccessible::Role role)
         : QAccessibleWidget(control, role)
     {}
 
@@ -70,18 +72,24 @@ public:
 
     QStringList actionNames() const override
     {
-        return QAccessibleWidget::actionNames() << pressAction();
+        QStringList names = QAccessibleWidget::actionNames();
+        if (pressable())
+            names << pressAction();
+        return names;
     }
 
     void doAction(const QString &actionName) override
     {
-        if (actionName != pressAction()) {
+        if (actionName != pressAction() || !pressable()) {
             QAccessibleWidget::doAction(actionName);
             return;
         }
         if (widget()->isEnabled())
             click(widget());
     }
+
+private:
+    bool pressable() const { return widget()->property(kPressable).toBool(); }
 };
 
 QAccessibleInterface *factory(const QString &, QObject *object)
@@ -92,11 +100,12 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     const QVariant role = control->property(kRole);
     if (!role.isValid())
         return nullptr;
-    return new PressableControl(control, QAccessible::Role(role.toInt()));
+    return new MarkedControl(control, QAccessible::Role(role.toInt()));
 }
 
-void setRole(QWidget *control, QAccessible::Role role)
+void setRole(QWidget *control, QAccessible::Role role, bool pressable)
 {
+    control->setProperty(kPressable, pressable);
     static const bool installed = [] {
         QAccessible::installFactory(factory);
         return true;
@@ -126,15 +135,21 @@ void setPrompt(QLabel *prompt, QWidget *field)
     prompt->setBuddy(field);
 }
 
+void setPicture(QWidget *picture, const QString &name, const QString &description)
+{
+    setRole(picture, QAccessible::Graphic, false);
+    setName(picture, name, description);
+}
+
 void setPressablePicture(QWidget *picture, const QString &name, const QString &description)
 {
-    setRole(picture, QAccessible::Graphic);
+    setRole(picture, QAccessible::Graphic, true);
     setName(picture, name, description);
 }
 
 void setLink(QLabel *label)
 {
-    setRole(label, QAccessible::Link);
+    setRole(label, QAccessible::Link, true);
 }
 
 } // namespace Accessibility

@@ -16,6 +16,9 @@ void setName(QWidget *control, const QString &name, const QString &description =
 // prompt, if it has one, moves the focus to the field.
 void setPrompt(QLabel *prompt, QWidget *field);
 
+// A picture: read as a graphic with its name and description.
+void setPicture(QWidget *picture, const QString &name, const QString &description = QString());
+
 // A picture that reacts to a click: read as a graphic with its name and description, and
 // pressable by assistive tools, which deliver the press as a click at its centre.
 void setPressablePicture(QWidget *picture, const QString &name, const QString &description);
