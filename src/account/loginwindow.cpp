@@ -7,6 +7,7 @@
 #include "app/extensions.h"
 #include "app/osversioninfo.h"
 #include "app/settingsstore.h"
+#include "controls/accessibility.h"
 #include "controls/tavrinimage.h"
 #include "service/actionnames.h"
 #include "service/formbody.h"
@@ -68,17 +69,22 @@ LoginWindow::LoginWindow(QWidget *parent)
 
     // The window cannot be resized, so every control keeps the place it is given here.
     // Creation order is the tab order; the picture is made before the wheel that lies on it.
-    addPrompt(u"LoginUsernamePrompt"_s, u"用户名："_s, {20, 27, 100, 20});
+    // Each field is read by its prompt.
+    QLabel *prompt = addPrompt(u"LoginUsernamePrompt"_s, u"用户名："_s, {20, 27, 100, 20});
     m_username = addField(u"LoginUsername"_s, u"用户名"_s, {132, 26, 148, 22});
-    addPrompt(u"LoginPasswordPrompt"_s, u"密码："_s, {20, 60, 100, 20});
+    Accessibility::setPrompt(prompt, m_username);
+    prompt = addPrompt(u"LoginPasswordPrompt"_s, u"密码："_s, {20, 60, 100, 20});
     m_password = addField(u"LoginPassword"_s, u"密码"_s, {132, 59, 148, 22});
     m_password->setEchoMode(QLineEdit::Password);
-    addPrompt(u"LoginCaptchaPrompt"_s, u"验证码："_s, {20, 92, 100, 20});
+    Accessibility::setPrompt(prompt, m_password);
+    prompt = addPrompt(u"LoginCaptchaPrompt"_s, u"验证码："_s, {20, 92, 100, 20});
     m_captcha = addField(u"LoginCaptcha"_s, kCaptchaHint, {132, 91, 148, 22});
+    Accessibility::setPrompt(prompt, m_captcha);
 
     m_captchaImage = new TavrinImage(this);
     m_captchaImage->setObjectName(u"LoginCaptchaImg"_s);
     m_captchaImage->setGeometry(120, 124, 60, 30);
+    Accessibility::setPressablePicture(m_captchaImage, u"验证码"_s, u"点击换一张"_s);
     connect(m_captchaImage, &TavrinImage::mouseDown, this, &LoginWindow::LoginCaptchaImg_MouseDown);
 
     m_captchaWheel = new QProgressBar(this);

@@ -1,5 +1,7 @@
 #include "clicklabel.h"
 
+#include "accessibility.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +14,7 @@ ClickLabel::ClickLabel(QWidget *parent)
     setTextInteractionFlags(Qt::NoTextInteraction);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
+    Accessibility::setLink(this);
 }
 
 void ClickLabel::setTextColor(const QColor &color)

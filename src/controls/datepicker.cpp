@@ -1,5 +1,7 @@
 #include "datepicker.h"
 
+#include "accessibility.h"
+
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -17,6 +19,8 @@ DatePicker::DatePicker(QWidget *parent)
     m_today->setObjectName(QStringLiteral("DatePickerToday"));
     m_today->setText(QStringLiteral("今"));
     m_today->setFocusPolicy(Qt::NoFocus);
+    // "今" alone says little when read out.
+    Accessibility::setName(m_today, QStringLiteral("今天"));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,6 +35,13 @@ DatePicker::DatePicker(QWidget *parent)
 
     connect(m_field, &QDateEdit::dateChanged, this, &DatePicker::dateChanged);
     connect(m_today, &QToolButton::clicked, this, [this] { setDate(QDate::currentDate()); });
+}
+
+void DatePicker::setAccessibleNames(const QString &name)
+{
+    // The field is where the focus goes; the picker around it is read when it is entered.
+    Accessibility::setName(this, name);
+    Accessibility::setName(m_field, name);
 }
 
 QDate DatePicker::date() const

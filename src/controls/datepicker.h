@@ -19,6 +19,9 @@ public:
     // The date in SQL form, four-digit year, two-digit month and day joined by "-".
     QString sqlDate() const;
 
+    // Names the picker and its field for assistive tools: what the date is for.
+    void setAccessibleNames(const QString &name);
+
     QDateEdit *field() const { return m_field; }
     QToolButton *todayButton() const { return m_today; }
 

@@ -28,6 +28,11 @@ TavrinList::TavrinList(QWidget *parent)
     setHeaderHidden(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setDisclosureEnabled(false);
+    // Screen readers read a cell as it is shown: with the text the paint hook gives it, but
+    // without the prefix and suffix, which only decorate it.
+    m_model->setShownText([this](const QModelIndex &index) {
+        return m_paintHook ? cellStyle(index, selectionModel()->isSelected(index)).text : QString();
+    });
 
     const auto layoutChanged = [this] {
         m_shownEndsDirty = true;
@@ -178,22 +183,27 @@ QString TavrinList::cellText(int row, int column) const
     return indexOfRow(row, column).data().toString();
 }
 
+TavrinList::CellStyle TavrinList::cellStyle(const QModelIndex &index, bool selected) const
+{
+    CellStyle style;
+    style.row = rowOfIndex(index);
+    style.column = index.column();
+    style.section = getSectionByRow(style.row);
+    style.rowInSection = getRowInSection(style.section, style.row);
+    style.header = index.data(TavrinListModel::RowTagRole).isValid();
+    style.selected = selected;
+    style.text = index.data().toString();
+    if (m_paintHook)
+        m_paintHook(style);
+    return style;
+}
+
 QString TavrinList::shownCellText(int row, int column) const
 {
     const QModelIndex index = indexOfRow(row, column);
     if (!index.isValid())
         return QString();
-    const QString text = index.data().toString();
-    if (!m_paintHook)
-        return text;
-    CellStyle style;
-    style.row = row;
-    style.column = column;
-    style.section = getSectionByRow(row);
-    style.rowInSection = getRowInSection(style.section, row);
-    style.header = index.data(TavrinListModel::RowTagRole).isValid();
-    style.text = text;
-    m_paintHook(style);
+    const CellStyle style = cellStyle(index, false);
     return style.text.isEmpty() ? style.text : style.prefix + style.text + style.suffix;
 }
 

@@ -74,6 +74,9 @@ public:
     // 0 for header rows and for the rows of a flat list, 1 for a section's rows, -1 for no row.
     int rowDepth(int row) const;
     QString cellText(int row, int column) const;
+    // The cell's style as the paint hook leaves it, for the cell at index drawn selected or not.
+    // Its text is the text shown, without the prefix and suffix drawn around it.
+    CellStyle cellStyle(const QModelIndex &index, bool selected) const;
     // The cell's text as drawn: after the paint hook has had its say (a prefix or suffix it adds
     // is part of it).
     QString shownCellText(int row, int column) const;
@@ -112,6 +115,7 @@ public:
     void setRowHeight(int height);
     int defaultRowHeight() const { return m_rowHeight; }
 
+    // The hook is also asked when a screen reader reads a cell, so it should only style it.
     void setCellPaintHook(CellPaintHook hook) { m_paintHook = std::move(hook); }
     const CellPaintHook &cellPaintHook() const { return m_paintHook; }
     void setCellClickHook(CellClickHook hook) { m_clickHook = std::move(hook); }

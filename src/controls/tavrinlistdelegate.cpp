@@ -1,7 +1,6 @@
 #include "tavrinlistdelegate.h"
 
 #include "tavrinlist.h"
-#include "tavrinlistmodel.h"
 
 TavrinListDelegate::TavrinListDelegate(TavrinList *list)
     : QStyledItemDelegate(list)
@@ -22,15 +21,8 @@ void TavrinListDelegate::initStyleOption(QStyleOptionViewItem *option,
     if (!hook)
         return;
 
-    TavrinList::CellStyle style;
-    style.row = m_list->rowOfIndex(index);
-    style.column = index.column();
-    style.section = m_list->getSectionByRow(style.row);
-    style.rowInSection = m_list->getRowInSection(style.section, style.row);
-    style.header = index.data(TavrinListModel::RowTagRole).isValid();
-    style.selected = option->state.testFlag(QStyle::State_Selected);
-    style.text = option->text;
-    hook(style);
+    const TavrinList::CellStyle style
+        = m_list->cellStyle(index, option->state.testFlag(QStyle::State_Selected));
 
     option->text = style.text.isEmpty() ? style.text : style.prefix + style.text + style.suffix;
     if (style.pointSize > 0 || style.pixelSize > 0 || style.bold || style.underline) {

@@ -20,6 +20,12 @@ quint64 cellKey(qint64 section, qint64 row)
 
 } // namespace
 
+const QString &TavrinListModel::headerDescription()
+{
+    static const QString description = QStringLiteral("分组");
+    return description;
+}
+
 TavrinListModel::TavrinListModel(QObject *parent)
     : QAbstractItemModel(parent)
 {}
@@ -138,6 +144,11 @@ QVariant TavrinListModel::data(const QModelIndex &index, int role) const
         return cellText(index);
     if (role == RowTagRole && isHeader(index))
         return QVariant::fromValue<qint64>(index.row());
+    if (role == Qt::AccessibleTextRole && m_shownText)
+        return m_shownText(index);
+    // A screen reader reads the section's title, then that the row heads a group.
+    if (role == Qt::AccessibleDescriptionRole && isHeader(index) && index.column() == 0)
+        return headerDescription();
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,13 @@ class TavrinListModel : public QAbstractItemModel
 public:
     // Role under which a header row carries its section index (qint64); unset on other rows.
     static constexpr int RowTagRole = Qt::UserRole;
+    // What assistive tools read for a header row's first cell, besides its title.
+    static const QString &headerDescription();
+
+    // The text a cell shows, which can differ from its data where the owner restyles cells as
+    // they are drawn; assistive tools read it. Where it gives an empty text they read the data.
+    using ShownText = std::function<QString(const QModelIndex &index)>;
+    void setShownText(ShownText shownText) { m_shownText = std::move(shownText); }
 
     explicit TavrinListModel(QObject *parent = nullptr);
 
@@ -65,6 +73,7 @@ private:
     qint64 m_sectionCount = 0;
     std::vector<int> m_rowCounts; // per section; in flat mode one entry for section 0
     QStringList m_headings;
+    ShownText m_shownText;
     int m_columns = 1;
     // Cells read so far, keyed by section and row (row -1 holds a section's title cells).
     mutable QHash<quint64, QStringList> m_cells;

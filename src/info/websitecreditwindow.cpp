@@ -2,6 +2,7 @@
 
 #include "app/appidentity.h"
 #include "app/clock.h"
+#include "controls/accessibility.h"
 #include "controls/tavrinimage.h"
 #include "infolabel.h"
 #include "service/serviceconfig.h"
@@ -42,7 +43,7 @@ WebsiteCreditWindow::WebsiteCreditWindow(QWidget *parent)
 
     auto *icon = new TavrinImage(this);
     icon->setObjectName(u"WebsiteCreditIcon"_s);
-    icon->setAccessibleName(u"软件图标"_s);
+    Accessibility::setPicture(icon, u"软件图标"_s);
     icon->setGeometry(110, 20, 100, 100);
     connect(icon, &TavrinImage::paint, this, &WebsiteCreditWindow::WebsiteCreditIcon_Paint);
 }

@@ -2,6 +2,7 @@
 
 #include "account/session.h"
 #include "app/mainmenubar.h"
+#include "controls/accessibility.h"
 #include "controls/anchorlayout.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
@@ -118,6 +119,7 @@ void MainWindow::buildControls()
     m_routeDetailStationList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_routeDetailStationList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_routeDetailStationList->setRowHeight(20);
+    Accessibility::setName(m_routeDetailStationList, QStringLiteral("车站列表"));
     layout->addWidget(m_routeDetailStationList, QRect(344, 149, 660, 599), kAll);
 
     // Tab order: search text, date, search button, result list, station list. The segmented

@@ -59,7 +59,7 @@ RouteDetailPane::RouteDetailPane(MainWindow *window)
     , m_pageNo(window->RouteDetailPageNo())
     , m_dataDate(window->RouteDetailDataDate())
 {
-    m_list->setAccessibleName(QStringLiteral("线路车站"));
+    m_list->setAccessibleName(QStringLiteral("车站列表"));
     m_list->setCellPaintHook(
         [this](TavrinList::CellStyle &style) { RouteDetailStationList_CellTextPaint(style); });
     m_list->setCellClickHook(

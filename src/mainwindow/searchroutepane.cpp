@@ -2,6 +2,7 @@
 
 #include "account/session.h"
 #include "app/extensions.h"
+#include "controls/accessibility.h"
 #include "controls/anchorlayout.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
@@ -51,6 +52,8 @@ SearchRoutePane::SearchRoutePane(QWidget *content, AnchorLayout *layout)
     m_input->setMaxLength(std::numeric_limits<int>::max()); // no length limit
     m_input->setPlaceholderText(kStationHint);
     layout->addWidget(m_input, QRect(20, 32, 193, 22), kLeftTop);
+    // Not "搜索": that is what the button beside it reads.
+    Accessibility::setName(m_input, QStringLiteral("搜索内容"));
 
     m_searchButton
         = named(new QPushButton(QStringLiteral("搜索"), content), "SearchRouteSearchButton");
@@ -62,10 +65,12 @@ SearchRoutePane::SearchRoutePane(QWidget *content, AnchorLayout *layout)
     m_criteria->addSegment(QStringLiteral("按站搜索"), 142);
     m_criteria->addSegment(QStringLiteral("按线搜索"), 142);
     m_criteria->setSelectedSegment(0);
+    Accessibility::setName(m_criteria, QStringLiteral("搜索方式"));
     layout->addWidget(m_criteria, QRect(20, 66, 285, 24), kLeftTop);
 
     m_dataType = named(new DatePicker(content), "SearchRouteDataType");
     layout->addWidget(m_dataType, QRect(20, 102, 285, 22), kLeftTop);
+    m_dataType->setAccessibleNames(QStringLiteral("数据日期"));
 
     m_routeList = named(new TavrinList(content), "SearchRouteRouteList");
     m_routeList->setColumnCount(1);
@@ -75,6 +80,7 @@ SearchRoutePane::SearchRoutePane(QWidget *content, AnchorLayout *layout)
     m_routeList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_routeList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_routeList->setRowHeight(20);
+    Accessibility::setName(m_routeList, QStringLiteral("搜索结果"));
     layout->addWidget(m_routeList, QRect(20, 149, 285, 599),
                       Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
 
