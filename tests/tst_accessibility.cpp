@@ -13,6 +13,7 @@
 #include "info/contactadminwindow.h"
 #include "info/websitecreditwindow.h"
 #include "mainwindow/mainwindow.h"
+#include "searchreplies.h"
 #include "standinfixture.h"
 #include "stationdetail/stationdetailwindow.h"
 #include "testmain.h"
@@ -166,24 +167,6 @@ QStringList dump(QWidget *window)
                  lines << describeRows(iface, indent + u"    "_s);
          });
     return lines;
-}
-
-QByteArray searchReply(const QList<int> &linesPerStation)
-{
-    QJsonArray rows;
-    for (int s = 0; s < linesPerStation.size(); ++s) {
-        for (int l = 0; l < linesPerStation.at(s); ++l) {
-            rows.append(QJsonObject{{u"zhanming"_s, u"站%1"_s.arg(s)},
-                                    {u"zhanid"_s, 100 + s},
-                                    {u"xianluming"_s, u"线%1-%2"_s.arg(s).arg(l)},
-                                    {u"xianlubanbenid"_s, 1000 + 10 * s + l}});
-        }
-    }
-    const QJsonObject envelope{{u"confirmed"_s, true},
-                               {u"success"_s, true},
-                               {u"confirmString"_s, QString()},
-                               {u"data"_s, QJsonObject{{u"data"_s, rows}}}};
-    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }
 
 // Lines found at two stations, in two columns.
