@@ -14,6 +14,7 @@
 // stderr.
 #include "app/app.h"
 #include "app/extensions.h"
+#include "app/startup.h"
 #include "service/formbody.h"
 #include "service/myhttpsocket.h"
 #include "service/replydispatch.h"
@@ -472,6 +473,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1; // the benchmark options are not Qt's
     App app(qtArgc, argv);
+    // The request layer keeps the session's cookies in the settings, as in the client.
+    Startup::connectLayers();
     Extensions::setMessagePresenter([](const MessageBoxContent &c) {
         std::fprintf(stderr, "bench_network: message box: %s / %s\n", qPrintable(c.message),
                      qPrintable(c.explanation));
