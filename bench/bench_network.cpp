@@ -469,14 +469,17 @@ int main(int argc, char **argv)
     if (!signIn())
         fail("cannot sign in to the in-process stand-in");
 
-    for (const auto &[name, function] :
-         {std::pair("http_post_round_trip", &BM_HttpPostRoundTrip),
-          std::pair("http_post_round_trip_baseline", &BM_HttpPostRoundTripBaseline)}) {
-        benchmark::RegisterBenchmark(name, function)
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime()
-            ->MinTime(0.5)
-            ->Repetitions(5);
+    // The two take turns, so that a slow spell of the machine falls on both alike; the best
+    // turn of each counts.
+    for (int turn = 0; turn < 8; ++turn) {
+        for (const auto &[name, function] :
+             {std::pair("http_post_round_trip", &BM_HttpPostRoundTrip),
+              std::pair("http_post_round_trip_baseline", &BM_HttpPostRoundTripBaseline)}) {
+            benchmark::RegisterBenchmark(name, function)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(0.25);
+        }
     }
     BestTimeReporter reporter;
     reporter.SetOutputStream(&std::cerr);

@@ -4,6 +4,7 @@
 #include "messagerecorder.h"
 #include "runcertificate.h"
 #include "service/formbody.h"
+#include "service/httpclient.h"
 #include "service/myhttpsocket.h"
 #include "service/networkaccess.h"
 #include "service/replydispatch.h"
@@ -332,6 +333,28 @@ private slots:
         post(QStringLiteral("applogout.php"));
         QVERIFY(waitForReplies(6));
         QCOMPARE(NetworkAccess::sslConfigurationBuilds(), before + 1);
+    }
+
+    // A burst hands the free heap back once, after its last request is released; a few requests
+    // at a time cost no such pass.
+    void aBurstGivesItsMemoryBackOnceAtItsEnd()
+    {
+        const int before = HttpClient::heapReleases();
+        for (int i = 0; i < 3; ++i)
+            post(QStringLiteral("applogout.php"));
+        QVERIFY(waitForReplies(3));
+        QVERIFY(QTest::qWaitFor([] { return HttpClient::requestsInFlight() == 0; }));
+        QTest::qWait(50);
+        QCOMPARE(HttpClient::heapReleases(), before);
+
+        for (int i = 0; i < HttpClient::kBurstRequests; ++i)
+            post(QStringLiteral("applogout.php"));
+        QCOMPARE(HttpClient::requestsInFlight(), HttpClient::kBurstRequests);
+        QVERIFY(waitForReplies(3 + HttpClient::kBurstRequests));
+        QVERIFY(QTest::qWaitFor([&] { return HttpClient::heapReleases() > before; }));
+        QCOMPARE(HttpClient::requestsInFlight(), 0);
+        QTest::qWait(50);
+        QCOMPARE(HttpClient::heapReleases(), before + 1);
     }
 
     // The service answers in the reverse order of asking; each reply is handled as it comes,

@@ -322,6 +322,30 @@ private slots:
             QStringLiteral("x"));
     }
 
+    // Reads are kept between requests, but never past a change: neither one made through the
+    // store's own statements nor one another connection (a second instance) commits.
+    void readsFollowEveryChange()
+    {
+        const QString key = QStringLiteral("Cookie");
+        app->setSetting(key, QStringLiteral("{\"a\":\"1\"}"));
+        QCOMPARE(app->getSetting(key), QStringLiteral("{\"a\":\"1\"}"));
+
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(app->settingsFilePath().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other,
+                              "UPDATE settings SET value = '{\"a\":\"2\"}' WHERE key = 'Cookie'",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(app->getSetting(key), QStringLiteral("{\"a\":\"2\"}"));
+
+        QVERIFY(app->sqlExec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key}).status);
+        QCOMPARE(app->getSetting(key), QString());
+        app->setSetting(key, QStringLiteral("{}"));
+        app->clearSettings();
+        QCOMPARE(app->getSetting(key), QString());
+    }
+
     // Another process reading the file (a second instance, a database browser, a backup) can
     // hold it past the busy timeout; the commit of a write then fails. That write is lost, but
     // nothing else may be: the store must not stay inside the failed transaction, where every

@@ -61,6 +61,7 @@ void SettingsStore::open(const QString &path)
 
 void SettingsStore::close()
 {
+    forgetReads();
     DB.close();
     IsConnected = false;
 }
@@ -77,6 +78,8 @@ sqlExecResult SettingsStore::sqlExec(const QString &statement, const QStringList
     }
     // Queries are told by their first word, without skipping leading blanks.
     const bool query = statement.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+    if (!query)
+        forgetReads(); // whatever the statement changes, also when it fails half-way
     SqlRowSet rows;
     QString error;
     if (!DB.exec(statement, values, query ? &rows : nullptr, &error)) {
@@ -110,10 +113,28 @@ void SettingsStore::setSetting(const QString &key, const QString &value)
 
 QString SettingsStore::getSetting(const QString &key)
 {
+    if (IsConnected) {
+        const std::optional<qint64> version = DB.dataVersion();
+        if (!version || version != m_readsVersion)
+            forgetReads();
+        m_readsVersion = version;
+        if (const auto found = m_reads.constFind(key); found != m_reads.constEnd())
+            return *found;
+    }
     const sqlExecResult r = sqlExec(QStringLiteral("SELECT * FROM settings WHERE key = ?"), {key});
-    if (!r.result || r.result->isEmpty())
+    if (!r.result)
         return QString();
-    return r.result->last().value(QStringLiteral("value"));
+    const QString value
+        = r.result->isEmpty() ? QString() : r.result->last().value(QStringLiteral("value"));
+    if (m_readsVersion)
+        m_reads.insert(key, value);
+    return value;
+}
+
+void SettingsStore::forgetReads()
+{
+    m_reads.clear();
+    m_readsVersion.reset();
 }
 
 void SettingsStore::clearSettings()

@@ -53,4 +53,12 @@ public:
 
 private:
     SettingsStore() = default;
+    // Forgets every value read so far.
+    void forgetReads();
+
+    // Values read by getSetting, kept until this process writes to the file or another
+    // connection commits to it (seen by the file's data version): every request reads the
+    // cookie jar, which would otherwise cost a query each time.
+    QHash<QString, QString> m_reads;
+    std::optional<qint64> m_readsVersion;
 };

@@ -62,6 +62,8 @@ bool SqliteDatabase::open(const QString &path, QString *error)
 
 void SqliteDatabase::close()
 {
+    sqlite3_finalize(m_dataVersion);
+    m_dataVersion = nullptr;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -129,6 +131,25 @@ bool SqliteDatabase::hasTable(const QString &name, bool *ok)
     if (ok)
         *ok = ran;
     return ran && !rows.isEmpty();
+}
+
+std::optional<qint64> SqliteDatabase::dataVersion()
+{
+    if (!m_db)
+        return std::nullopt;
+    if (!m_dataVersion
+        && sqlite3_prepare_v3(m_db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
+                              &m_dataVersion, nullptr)
+               != SQLITE_OK) {
+        sqlite3_finalize(m_dataVersion);
+        m_dataVersion = nullptr;
+        return std::nullopt;
+    }
+    std::optional<qint64> version;
+    if (sqlite3_step(m_dataVersion) == SQLITE_ROW)
+        version = sqlite3_column_int64(m_dataVersion, 0);
+    sqlite3_reset(m_dataVersion);
+    return version;
 }
 
 bool SqliteDatabase::inTransaction() const

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 // A small owner of one SQLite connection. Statements take their values as bound parameters
 // only; nothing is ever spliced into SQL text.
@@ -31,6 +34,10 @@ public:
               QString *error);
 
     bool hasTable(const QString &name, bool *ok = nullptr);
+    // A number that changes whenever another connection, in this process or another, commits
+    // to the file (this connection's own commits leave it alone); nothing when it cannot be
+    // read. Its statement is prepared once per connection.
+    std::optional<qint64> dataVersion();
     // True while a transaction is open on the connection (it is not in autocommit).
     bool inTransaction() const;
 
@@ -38,4 +45,5 @@ private:
     QString lastError() const;
 
     sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_dataVersion = nullptr; // "PRAGMA data_version", finalized on close
 };

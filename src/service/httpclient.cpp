@@ -3,9 +3,16 @@
 #include "cookiejar.h"
 #include "myhttpsocket.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QNetworkRequest>
 #include <QUrl>
+
+#include <algorithm> // also brings in the C library's feature macros tested below
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace HttpClient {
 
@@ -30,10 +37,49 @@ QNetworkRequest buildRequest(const QString &url)
     return request;
 }
 
+struct InFlight
+{
+    int now = 0;
+    int peak = 0; // the most at once since the client was last idle
+    int heapReleases = 0;
+};
+
+InFlight &inFlight()
+{
+    static InFlight counts;
+    return counts;
+}
+
+// glibc keeps freed memory in its arenas for reuse; the other platforms' heaps give it back by
+// themselves.
+void releaseFreeHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    ++inFlight().heapReleases;
+}
+
+void requestReleased()
+{
+    InFlight &counts = inFlight();
+    if (--counts.now > 0)
+        return;
+    const bool burst = counts.peak >= kBurstRequests;
+    counts.peak = 0;
+    // After the socket's children (the reply and its buffers) are gone as well.
+    if (burst && QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), releaseFreeHeap,
+                                  Qt::QueuedConnection);
+}
+
 MyHTTPSocket *newSocket(const QString &actionName, QObject *view, const QString &callback)
 {
     auto *socket = new MyHTTPSocket(actionName, view, callback);
     socket->setParent(environment().owner);
+    InFlight &counts = inFlight();
+    counts.peak = std::max(counts.peak, ++counts.now);
+    QObject::connect(socket, &QObject::destroyed, requestReleased);
     return socket;
 }
 
@@ -61,6 +107,16 @@ void post(const QString &url, const QString &actionName, QObject *view, const QB
 void get(const QString &url, const QString &actionName, QObject *view, const QString &callback)
 {
     newSocket(actionName, view, callback)->send("GET", buildRequest(url));
+}
+
+int requestsInFlight()
+{
+    return inFlight().now;
+}
+
+int heapReleases()
+{
+    return inFlight().heapReleases;
 }
 
 } // namespace HttpClient
