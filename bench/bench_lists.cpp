@@ -170,14 +170,16 @@ void BM_StationListBaseline(benchmark::State &state)
     }
 }
 
-// P4: re-measuring "自选站" from a station on that list, to the repainted screen.
+// P4: re-measuring "自选站" from a station on that list, to the repainted screen: the list is
+// shown, and what the change leaves to repaint is painted as the event loop would.
 void BM_StationListRemeasure(benchmark::State &state)
 {
     TavrinList list;
     setUpStationList(list);
     const std::shared_ptr<SearchRouteStationListData> model = decodeAndModel(bigReply());
     list.setDataSource(model);
-    benchmark::DoNotOptimize(list.grab());
+    list.show();
+    QCoreApplication::processEvents();
     SearchRouteDetailView selection = model->selection();
     qint64 row = 0;
     for (auto _ : state) {
@@ -189,7 +191,7 @@ void BM_StationListRemeasure(benchmark::State &state)
         ++row;
         model->setSelection(selection);
         list.refreshColumn(8);
-        benchmark::DoNotOptimize(list.grab());
+        QCoreApplication::processEvents();
     }
 }
 

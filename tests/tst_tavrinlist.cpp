@@ -355,11 +355,28 @@ private slots:
         QCOMPARE(f.list.cellText(60, 1), u"c1"_s);
 
         source->rows[1][18][1] = u"remeasured"_s;
+        QCoreApplication::processEvents();
+        QMap<int, QString> painted; // row -> text, of the cells painted from now on
+        QSet<int> paintedColumns;
+        f.list.setCellPaintHook([&](TavrinList::CellStyle &style) {
+            paintedColumns.insert(style.column);
+            if (style.column == 1)
+                painted.insert(style.row, style.text);
+        });
         f.list.refreshColumn(1);
 
         QCOMPARE(f.list.cellText(60, 1), u"remeasured"_s);
         QCOMPARE(f.list.selectedRow(), 60);
         QCOMPARE(f.list.verticalScrollBar()->value(), scrolled);
+        // On screen, the column is repainted on every row shown, and nothing else is.
+        QVERIFY(QTest::qWaitFor([&] { return painted.contains(60); }));
+        QCOMPARE(painted.value(60), u"remeasured"_s);
+        const int top = f.list.rowOfIndex(f.list.indexAt(QPoint(1, 1)));
+        const int bottom
+            = f.list.rowOfIndex(f.list.indexAt(QPoint(1, f.list.viewport()->height() - 2)));
+        for (int row = top; row <= bottom; ++row)
+            QVERIFY2(painted.contains(row), qPrintable(QString::number(row)));
+        QCOMPARE(paintedColumns, QSet<int>{1});
     }
 
     void beautifyRunsForFlatRowsOnly_data()

@@ -3,6 +3,7 @@
 #include "tavrinlistdelegate.h"
 #include "tavrinlistmodel.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -346,6 +347,34 @@ void TavrinList::doItemsLayout()
 {
     QTreeView::doItemsLayout();
     m_shownEndsDirty = true;
+}
+
+void TavrinList::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                             const QList<int> &roles)
+{
+    // A column read again over a whole section (refreshColumn): Qt would work out the rect of
+    // every row of the range, thousands on a long line, to repaint what is on screen. Rows are
+    // all one height and changed texts move nothing, so the column's strip of the viewport is
+    // the same answer at once.
+    const bool oneColumn = topLeft.isValid() && bottomRight.isValid()
+                           && topLeft.column() == bottomRight.column()
+                           && topLeft.parent() == bottomRight.parent();
+    if (oneColumn && uniformRowHeights() && topLeft.row() != bottomRight.row()) {
+        const int column = topLeft.column();
+        viewport()->update(columnViewportPosition(column), 0, columnWidth(column),
+                           viewport()->height());
+        if (QAccessible::isActive()) {
+            QAccessibleTableModelChangeEvent event(this,
+                                                   QAccessibleTableModelChangeEvent::DataChanged);
+            event.setFirstRow(topLeft.row());
+            event.setLastRow(bottomRight.row());
+            event.setFirstColumn(column);
+            event.setLastColumn(column);
+            QAccessible::updateAccessibility(&event);
+        }
+        return;
+    }
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void TavrinList::updateGeometries()

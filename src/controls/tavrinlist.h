@@ -122,6 +122,8 @@ public:
     void setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
 
     void doItemsLayout() override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
 
 signals:
     // Emitted on every left-button press on a cell, after the click hook, consumed or not.
