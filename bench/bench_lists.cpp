@@ -287,29 +287,30 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    const int repetitions = 5;
-    for (const auto &[name, function] :
-         {std::pair("list_fill_5000_rows", &BM_StationList),
-          std::pair("list_fill_5000_rows_baseline", &BM_StationListBaseline),
-          std::pair("remeasure_5000_rows", &BM_StationListRemeasure),
-          std::pair("decode_model_5000_stations", &BM_DecodeAndModel),
-          std::pair("decode_model_5000_stations_baseline", &BM_DecodeAndModelBaseline),
-          std::pair("search_list_fill_2000_lines", &BM_SearchList),
-          std::pair("search_list_fill_2000_lines_baseline", &BM_SearchListBaseline)}) {
-        benchmark::RegisterBenchmark(name, function)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.3)
-            ->Repetitions(repetitions);
-    }
-    for (const int rows : {5000, 500}) {
-        const std::string suffix = std::to_string(rows) + "_rows";
-        benchmark::RegisterBenchmark(("map_last_row_" + suffix).c_str(), mapLastRow, rows / 10)
-            ->MinTime(0.1)
-            ->Repetitions(repetitions);
-        benchmark::RegisterBenchmark(("datasource_map_last_row_" + suffix).c_str(),
-                                     mapLastRowFromCounts, rows / 10)
-            ->MinTime(0.1)
-            ->Repetitions(repetitions);
+    // Each figure and its baseline take turns, so that a slow spell of the machine, or a heap
+    // left fragmented by the benchmark before, falls on both alike; the best turn counts.
+    const int turns = 5;
+    for (int turn = 0; turn < turns; ++turn) {
+        for (const auto &[name, function] :
+             {std::pair("list_fill_5000_rows", &BM_StationList),
+              std::pair("list_fill_5000_rows_baseline", &BM_StationListBaseline),
+              std::pair("remeasure_5000_rows", &BM_StationListRemeasure),
+              std::pair("decode_model_5000_stations", &BM_DecodeAndModel),
+              std::pair("decode_model_5000_stations_baseline", &BM_DecodeAndModelBaseline),
+              std::pair("search_list_fill_2000_lines", &BM_SearchList),
+              std::pair("search_list_fill_2000_lines_baseline", &BM_SearchListBaseline)}) {
+            benchmark::RegisterBenchmark(name, function)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3);
+        }
+        for (const int rows : {5000, 500}) {
+            const std::string suffix = std::to_string(rows) + "_rows";
+            benchmark::RegisterBenchmark(("map_last_row_" + suffix).c_str(), mapLastRow, rows / 10)
+                ->MinTime(0.1);
+            benchmark::RegisterBenchmark(("datasource_map_last_row_" + suffix).c_str(),
+                                         mapLastRowFromCounts, rows / 10)
+                ->MinTime(0.1);
+        }
     }
 
     BestTimeReporter reporter;

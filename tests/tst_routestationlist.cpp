@@ -4,6 +4,7 @@
 #include "service/routedetailreply.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -18,7 +19,7 @@ Station station(qint64 id, const QString &name, qint64 branch, qint64 km)
 {
     Station s;
     s.id = id;
-    s.name = name;
+    s.fields = QJsonObject{{u"zhanming"_s, name}};
     s.branch = branch;
     s.mileage = km;
     return s;
@@ -148,12 +149,12 @@ private slots:
     void rowCellsAndFlags()
     {
         Station s = station(42, u"浑河线路所"_s, 0, 12);
-        s.limitation = u"客行包票"_s;
-        s.pinyinCode = u"HHX"_s;
-        s.telegraphCode = u"HHT"_s;
-        s.company = u"沈阳局集团公司"_s;
-        s.province = u"辽宁省"_s;
-        s.linePost = true;
+        s.fields.insert(u"yingyebanlixianzhi"_s, u"客行包票"_s);
+        s.fields.insert(u"pinyinma"_s, u"HHX"_s);
+        s.fields.insert(u"dianbaoma"_s, u"HHT"_s);
+        s.fields.insert(u"juming"_s, u"沈阳局集团公司"_s);
+        s.fields.insert(u"xingzhengquyuming"_s, u"辽宁省"_s);
+        s.fields.insert(u"shifouxianlusuo"_s, 1);
         const SearchRouteStationListData m({station(41, u"沈阳北"_s, 0, 0), s});
         QCOMPARE(m.RowData(0, 1), (QStringList{u"客行包票"_s, u"浑河线路所"_s, u"HHX"_s, u"HHT"_s,
                                                u"沈阳局集团公司"_s, u"辽宁省"_s, u"12"_s, u"0"_s,
@@ -260,10 +261,11 @@ private slots:
         QCOMPARE(s.id, 12);
         QCOMPARE(s.mileage, 25);
         QCOMPARE(s.branch, 2);
-        QVERIFY(s.settlementStation);
-        QVERIFY(s.linePost);
-        QCOMPARE(s.pinyinCode, QString());
-        QCOMPARE(s.telegraphCode, u"JJT"_s);
+        QVERIFY(s.settlementStation());
+        QVERIFY(s.linePost());
+        QCOMPARE(s.name(), u"甲"_s);
+        QCOMPARE(s.pinyinCode(), QString());
+        QCOMPARE(s.telegraphCode(), u"JJT"_s);
         // Without remarks and page the reply is still a line.
         const auto bare
             = RouteDetailReply::decode(R"({"confirmed":true,"success":true,"data":{"data":[]}})");

@@ -84,8 +84,8 @@ QStringList SearchRouteStationListData::SectionTitle(qint64 section) const
     if (SectionCount() <= 1 || section < 0 || section >= SectionCount())
         return {};
     const Section &s = m_sections[size_t(section)];
-    const QString first = s.stations.empty() ? QString() : m_data.at(s.stations.front()).name;
-    const QString last = s.stations.empty() ? QString() : m_data.at(s.stations.back()).name;
+    const QString first = s.stations.empty() ? QString() : m_data.at(s.stations.front()).name();
+    const QString last = s.stations.empty() ? QString() : m_data.at(s.stations.back()).name();
     const QString dash = QStringLiteral("—");
     return {QStringLiteral("支线"),
             first,
@@ -104,12 +104,12 @@ QStringList SearchRouteStationListData::RowData(qint64 section, qint64 row) cons
     const Station *s = station(section, row);
     if (!s)
         return {};
-    return {s->limitation,
-            s->name,
-            s->pinyinCode,
-            s->telegraphCode,
-            s->company,
-            s->province,
+    return {s->limitation(),
+            s->name(),
+            s->pinyinCode(),
+            s->telegraphCode(),
+            s->company(),
+            s->province(),
             QString::number(getMileageToFirstStation(section, row)),
             QString::number(getMileageToLastStation(section, row)),
             QString::number(getMileageToSelectedStation(section, row)),
@@ -144,37 +144,37 @@ qint64 SearchRouteStationListData::getIDByRow(qint64 section, qint64 row) const
 QString SearchRouteStationListData::getNameByRow(qint64 section, qint64 row) const
 {
     const Station *s = station(section, row);
-    return s ? s->name : QString();
+    return s ? s->name() : QString();
 }
 
 QString SearchRouteStationListData::getLimitationByRow(qint64 section, qint64 row) const
 {
     const Station *s = station(section, row);
-    return s ? s->limitation : QString();
+    return s ? s->limitation() : QString();
 }
 
 QString SearchRouteStationListData::getPinyinCodeByRow(qint64 section, qint64 row) const
 {
     const Station *s = station(section, row);
-    return s ? s->pinyinCode : QString();
+    return s ? s->pinyinCode() : QString();
 }
 
 QString SearchRouteStationListData::getTeleCodeByRow(qint64 section, qint64 row) const
 {
     const Station *s = station(section, row);
-    return s ? s->telegraphCode : QString();
+    return s ? s->telegraphCode() : QString();
 }
 
 bool SearchRouteStationListData::getIsJiesuanzhanByRow(qint64 section, qint64 row) const
 {
     const Station *s = station(section, row);
-    return s && s->settlementStation;
+    return s && s->settlementStation();
 }
 
 bool SearchRouteStationListData::getIsXianlusuoByRow(qint64 section, qint64 row) const
 {
     const Station *s = station(section, row);
-    return s && s->linePost;
+    return s && s->linePost();
 }
 
 qint64 SearchRouteStationListData::getAppearanceByRow(qint64 section, qint64 row) const

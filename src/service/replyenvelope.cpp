@@ -58,7 +58,11 @@ std::optional<ReplyEnvelope> ReplyEnvelope::decode(const QByteArray &body)
 
 namespace ReplyValue {
 
-QString text(const QJsonValue &v)
+namespace {
+
+// QJsonValue and QJsonValueConstRef share these readers; a template keeps one copy of the rules.
+template <typename Value>
+QString textOf(const Value &v)
 {
     if (v.isString())
         return v.toString();
@@ -72,20 +76,22 @@ QString text(const QJsonValue &v)
     return QString();
 }
 
-qint64 integer(const QJsonValue &v, bool *ok)
+template <typename Value>
+qint64 integerOf(const Value &v, bool *ok)
 {
     bool good = true;
     qint64 result = 0;
-    if (v.isDouble()) {
+    const QJsonValue::Type type = v.type();
+    if (type == QJsonValue::Double) {
         // QJsonValue keeps integers exactly; the double only tells a fraction apart.
         const double d = v.toDouble();
         good = std::isfinite(d) && std::trunc(d) == d && std::abs(d) < 9.2e18;
         result = good ? v.toInteger() : 0;
-    } else if (v.isString()) {
+    } else if (type == QJsonValue::String) {
         result = v.toString().trimmed().toLongLong(&good);
         if (!good)
             result = 0;
-    } else if (!v.isUndefined() && !v.isNull()) {
+    } else if (type != QJsonValue::Undefined && type != QJsonValue::Null) {
         good = false;
     }
     if (ok)
@@ -93,13 +99,60 @@ qint64 integer(const QJsonValue &v, bool *ok)
     return result;
 }
 
-std::optional<qint64> requiredInteger(const QJsonValue &v)
+template <typename Value>
+std::optional<qint64> requiredIntegerOf(const Value &v)
 {
-    if (v.isUndefined() || v.isNull())
+    const QJsonValue::Type type = v.type();
+    if (type == QJsonValue::Undefined || type == QJsonValue::Null)
         return std::nullopt;
     bool ok = false;
-    const qint64 value = integer(v, &ok);
+    const qint64 value = integerOf(v, &ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace
+
+QString text(const QJsonValue &v)
+{
+    return textOf(v);
+}
+
+QString text(QJsonValueConstRef v)
+{
+    return textOf(v);
+}
+
+qint64 integer(const QJsonValue &v, bool *ok)
+{
+    return integerOf(v, ok);
+}
+
+qint64 integer(QJsonValueConstRef v, bool *ok)
+{
+    return integerOf(v, ok);
+}
+
+std::optional<qint64> requiredInteger(const QJsonValue &v)
+{
+    return requiredIntegerOf(v);
+}
+
+std::optional<qint64> requiredInteger(QJsonValueConstRef v)
+{
+    return requiredIntegerOf(v);
+}
+
+QJsonValueConstRef field(const QJsonObject &o, QStringView key)
+{
+    const QJsonObject::const_iterator found = o.constFind(key);
+    return found != o.constEnd() ? *found : missing();
+}
+
+QJsonValueConstRef missing()
+{
+    // Every reader above takes null and a missing value alike.
+    static const QJsonObject none{{QStringLiteral("none"), QJsonValue::Null}};
+    return *none.constBegin();
 }
 
 } // namespace ReplyValue

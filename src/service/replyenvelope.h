@@ -28,12 +28,23 @@ struct ReplyEnvelope
 
 // Tolerant reading of leaf values: a missing or null text is empty, a missing number is 0, and
 // a number sent as numeric text is read as that number.
+// Each also reads a QJsonValueConstRef (an entry found in place with constFind or an iterator),
+// which spares the copy of a QJsonValue in loops over large replies.
 namespace ReplyValue {
 QString text(const QJsonValue &v);
+QString text(QJsonValueConstRef v);
 // ok is false for a value that is not a whole number (a fraction, a word, an object).
 qint64 integer(const QJsonValue &v, bool *ok = nullptr);
+qint64 integer(QJsonValueConstRef v, bool *ok = nullptr);
 // A value that must be there: a whole number, sent as a JSON number or as decimal text.
 std::optional<qint64> requiredInteger(const QJsonValue &v);
+std::optional<qint64> requiredInteger(QJsonValueConstRef v);
+
+// The entry of o under key, read in place; null when o has no such key (the readers above take
+// null and missing alike).
+QJsonValueConstRef field(const QJsonObject &o, QStringView key);
+// What field gives for a key the object lacks.
+QJsonValueConstRef missing();
 } // namespace ReplyValue
 
 // The one message for a reply that cannot be understood.

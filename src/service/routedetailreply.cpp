@@ -8,38 +8,39 @@ namespace RouteDetailReply {
 
 namespace {
 
-std::optional<Station> decodeStation(const QJsonValue &value)
+// Fills s from an element of the list; false when the element is malformed.
+bool decodeStation(QJsonValueConstRef value, Station &s)
 {
     if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    const auto field = [&o](const char *key) {
-        return o.value(QLatin1String(key));
+        return false;
+    s.fields = value.toObject();
+    const auto number = [&s](QStringView key) {
+        return ReplyValue::requiredInteger(ReplyValue::field(s.fields, key));
     };
-    const std::optional<qint64> id = ReplyValue::requiredInteger(field("id"));
-    const std::optional<qint64> mileage = ReplyValue::requiredInteger(field("juqishizhanlicheng"));
-    const std::optional<qint64> branch = ReplyValue::requiredInteger(field("zhixian"));
+    const std::optional<qint64> id = number(u"id");
+    const std::optional<qint64> mileage = number(u"juqishizhanlicheng");
+    const std::optional<qint64> branch = number(u"zhixian");
     if (!id || !mileage || !branch)
-        return std::nullopt;
+        return false;
     if (*branch < 0 || *branch > kMaxBranch || *mileage < -kMaxMileage || *mileage > kMaxMileage)
-        return std::nullopt;
-
-    Station s;
+        return false;
     s.id = *id;
     s.mileage = *mileage;
     s.branch = *branch;
-    s.name = ReplyValue::text(field("zhanming"));
-    s.company = ReplyValue::text(field("juming"));
-    s.province = ReplyValue::text(field("xingzhengquyuming"));
-    s.limitation = ReplyValue::text(field("yingyebanlixianzhi"));
-    s.pinyinCode = ReplyValue::text(field("pinyinma"));
-    s.telegraphCode = ReplyValue::text(field("dianbaoma"));
-    s.settlementStation = ReplyValue::integer(field("shifoujiesuanzhan")) == 1;
-    s.linePost = ReplyValue::integer(field("shifouxianlusuo")) == 1;
-    return s;
+    return true;
 }
 
 } // namespace
+
+QString Station::text(QStringView key) const
+{
+    return ReplyValue::text(ReplyValue::field(fields, key));
+}
+
+bool Station::flag(QStringView key) const
+{
+    return ReplyValue::integer(ReplyValue::field(fields, key)) == 1;
+}
 
 Result decode(const QByteArray &body)
 {
@@ -58,11 +59,9 @@ Result decode(const QByteArray &body)
     Detail detail;
     const QJsonArray array = stations.toArray();
     detail.stations.reserve(array.size());
-    for (const QJsonValue &value : array) {
-        std::optional<Station> station = decodeStation(value);
-        if (!station)
+    for (QJsonValueConstRef value : array) {
+        if (!decodeStation(value, detail.stations.emplaceBack()))
             return result;
-        detail.stations.append(std::move(*station));
     }
     detail.remarks = ReplyValue::text(envelope->data.value(QLatin1String("beizhu")));
     detail.pageNo = ReplyValue::text(envelope->data.value(QLatin1String("yema")));

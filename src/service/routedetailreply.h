@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -15,20 +16,30 @@ inline const QString kPath = QStringLiteral("searchroutedetailrequest.php");
 inline constexpr qint64 kMaxBranch = 1000;
 inline constexpr qint64 kMaxMileage = 1000000000; // km, either sign
 
-// One station of the line as the service sends it.
+// One station of the line as the service sends it. Its numbers drive the sections and every
+// distance, so they are read and checked when the reply is decoded. Everything else is only
+// shown, and is read from the station's object when asked for: a line of thousands of stations
+// has a screenful of them on show.
 struct Station
 {
-    qint64 id = 0;                  // "id"
-    QString name;                   // "zhanming"
-    qint64 mileage = 0;             // "juqishizhanlicheng", km from the line's first station
-    qint64 branch = 0;              // "zhixian": 0 on every branch, k only on branch k
-    QString company;                // "juming"
-    QString province;               // "xingzhengquyuming"
-    QString limitation;             // "yingyebanlixianzhi"
-    QString pinyinCode;             // "pinyinma"
-    QString telegraphCode;          // "dianbaoma"
-    bool settlementStation = false; // "shifoujiesuanzhan" is 1
-    bool linePost = false;          // "shifouxianlusuo" is 1
+    qint64 id = 0;      // "id"
+    qint64 mileage = 0; // "juqishizhanlicheng", km from the line's first station
+    qint64 branch = 0;  // "zhixian": 0 on every branch, k only on branch k
+    QJsonObject fields; // the station's object as sent
+
+    // Read tolerantly: a missing text is empty, a number is its decimal text.
+    QString name() const { return text(u"zhanming"); }
+    QString company() const { return text(u"juming"); }
+    QString province() const { return text(u"xingzhengquyuming"); }
+    QString limitation() const { return text(u"yingyebanlixianzhi"); }
+    QString pinyinCode() const { return text(u"pinyinma"); }
+    QString telegraphCode() const { return text(u"dianbaoma"); }
+    bool settlementStation() const { return flag(u"shifoujiesuanzhan"); }
+    bool linePost() const { return flag(u"shifouxianlusuo"); }
+
+private:
+    QString text(QStringView key) const;
+    bool flag(QStringView key) const; // the member is 1
 };
 
 // The "data" of an accepted reply.
