@@ -136,38 +136,62 @@ void BM_StationList(benchmark::State &state)
     }
 }
 
-// The same cells in a QStandardItemModel under a QTreeView, the cells computed beforehand.
-void BM_StationListBaseline(benchmark::State &state)
+// A line's cells as texts: each section's title cells and rows.
+struct LineCells
 {
-    const std::shared_ptr<SearchRouteStationListData> table = decodeAndModel(bigReply());
     QList<QStringList> titles;
     QList<QList<QStringList>> rows;
-    for (qint64 s = 0; s < table->SectionCount(); ++s) {
-        titles.append(table->SectionTitle(s));
+};
+
+LineCells cellsOf(const SearchRouteStationListData &table)
+{
+    LineCells cells;
+    for (qint64 s = 0; s < table.SectionCount(); ++s) {
+        cells.titles.append(table.SectionTitle(s));
         QList<QStringList> section;
-        for (qint64 r = 0; r < table->RowCount(s); ++r)
-            section.append(table->RowData(s, r));
-        rows.append(section);
+        for (qint64 r = 0; r < table.RowCount(s); ++r)
+            section.append(table.RowData(s, r));
+        cells.rows.append(section);
     }
-    for (auto _ : state) {
-        QStandardItemModel model(0, 10);
-        model.setHorizontalHeaderLabels(titles.first());
-        for (qsizetype s = 0; s < rows.size(); ++s) {
-            const QList<QStandardItem *> header = itemRow(titles.at(s));
-            for (const QStringList &cells : rows.at(s))
-                header.first()->appendRow(itemRow(cells));
-            model.appendRow(header);
-        }
-        QTreeView view;
-        view.setModel(&model);
-        view.setUniformRowHeights(true);
-        view.setRootIsDecorated(false);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.resize(660, 599);
-        setPercentWidths(view, {11, 16, 10, 10, 13, 5, 10, 10, 10, 5});
-        view.expandAll();
-        benchmark::DoNotOptimize(view.grab());
+    return cells;
+}
+
+// The cells in a QStandardItemModel under a QTreeView, to its first painted screen.
+void showInItemModel(const LineCells &cells)
+{
+    QStandardItemModel model(0, 10);
+    model.setHorizontalHeaderLabels(cells.titles.first());
+    for (qsizetype s = 0; s < cells.rows.size(); ++s) {
+        const QList<QStandardItem *> header = itemRow(cells.titles.at(s));
+        for (const QStringList &row : cells.rows.at(s))
+            header.first()->appendRow(itemRow(row));
+        model.appendRow(header);
     }
+    QTreeView view;
+    view.setModel(&model);
+    view.setUniformRowHeights(true);
+    view.setRootIsDecorated(false);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(660, 599);
+    setPercentWidths(view, {11, 16, 10, 10, 13, 5, 10, 10, 10, 5});
+    view.expandAll();
+    benchmark::DoNotOptimize(view.grab());
+}
+
+// P3's baseline: the same cells in an item model, the cells computed beforehand.
+void BM_StationListBaseline(benchmark::State &state)
+{
+    const LineCells cells = cellsOf(*decodeAndModel(bigReply()));
+    for (auto _ : state)
+        showInItemModel(cells);
+}
+
+// The item model fed from the same reply, decoded the same way: what the lazy list saves over
+// an item model once both start from the reply.
+void BM_StationListFromReplyBaseline(benchmark::State &state)
+{
+    for (auto _ : state)
+        showInItemModel(cellsOf(*decodeAndModel(bigReply())));
 }
 
 // P4: re-measuring "自选站" from a station on that list, to the repainted screen: the list is
@@ -294,6 +318,8 @@ int main(int argc, char **argv)
         for (const auto &[name, function] :
              {std::pair("list_fill_5000_rows", &BM_StationList),
               std::pair("list_fill_5000_rows_baseline", &BM_StationListBaseline),
+              std::pair("list_fill_5000_rows_from_reply_baseline",
+                        &BM_StationListFromReplyBaseline),
               std::pair("remeasure_5000_rows", &BM_StationListRemeasure),
               std::pair("decode_model_5000_stations", &BM_DecodeAndModel),
               std::pair("decode_model_5000_stations_baseline", &BM_DecodeAndModelBaseline),
@@ -322,6 +348,8 @@ int main(int argc, char **argv)
     // P3: goal at most 0.5.
     reporter.printRatio("list_fill_5000_rows_ratio", "list_fill_5000_rows",
                         "list_fill_5000_rows_baseline");
+    reporter.printRatio("list_fill_5000_rows_vs_item_model_from_reply_ratio", "list_fill_5000_rows",
+                        "list_fill_5000_rows_from_reply_baseline");
     // P4: re-measuring against P3's own fill; goal at most 0.05.
     reporter.printRatio("remeasure_vs_fill_5000_rows_ratio", "remeasure_5000_rows",
                         "list_fill_5000_rows");
