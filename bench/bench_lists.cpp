@@ -125,7 +125,7 @@ void setPercentWidths(QTreeView &view, const QList<int> &percents)
         view.header()->resizeSection(column, view.viewport()->width() * percents[column] / 100);
 }
 
-// P3: a 5,000-station reply decoded, modelled and shown to its first painted screen.
+// A 5,000-station reply decoded, modelled and shown to its first painted screen.
 void BM_StationList(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -178,7 +178,7 @@ void showInItemModel(const LineCells &cells)
     benchmark::DoNotOptimize(view.grab());
 }
 
-// P3's baseline: the same cells in an item model, the cells computed beforehand.
+// Its baseline: the same cells in an item model, the cells computed beforehand.
 void BM_StationListBaseline(benchmark::State &state)
 {
     const LineCells cells = cellsOf(*decodeAndModel(bigReply()));
@@ -194,7 +194,7 @@ void BM_StationListFromReplyBaseline(benchmark::State &state)
         showInItemModel(cellsOf(*decodeAndModel(bigReply())));
 }
 
-// P4: re-measuring "自选站" from a station on that list, to the repainted screen: the list is
+// Re-measuring "自选站" from a station on that list, to the repainted screen: the list is
 // shown, and what the change leaves to repaint is painted as the event loop would.
 void BM_StationListRemeasure(benchmark::State &state)
 {
@@ -219,7 +219,7 @@ void BM_StationListRemeasure(benchmark::State &state)
     }
 }
 
-// P6: decoding and modelling the reply, against parsing its JSON alone.
+// Decoding and modelling the reply, against parsing its JSON alone.
 void BM_DecodeAndModel(benchmark::State &state)
 {
     for (auto _ : state)
@@ -345,15 +345,15 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    // P3: goal at most 0.5.
+    // The list against an item model of prebuilt cells; goal at most 0.5.
     reporter.printRatio("list_fill_5000_rows_ratio", "list_fill_5000_rows",
                         "list_fill_5000_rows_baseline");
     reporter.printRatio("list_fill_5000_rows_vs_item_model_from_reply_ratio", "list_fill_5000_rows",
                         "list_fill_5000_rows_from_reply_baseline");
-    // P4: re-measuring against P3's own fill; goal at most 0.05.
+    // Re-measuring against the list's own fill; goal at most 0.05.
     reporter.printRatio("remeasure_vs_fill_5000_rows_ratio", "remeasure_5000_rows",
                         "list_fill_5000_rows");
-    // P6: decode and model against the bare JSON parse; goal at most 1.5.
+    // Decode and model against the bare JSON parse; goal at most 1.5.
     reporter.printRatio("decode_model_5000_stations_ratio", "decode_model_5000_stations",
                         "decode_model_5000_stations_baseline");
     reporter.printRatio("search_list_fill_2000_lines_ratio", "search_list_fill_2000_lines",
