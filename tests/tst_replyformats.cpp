@@ -77,6 +77,10 @@ private slots:
         QTest::newRow("value containing =")
             << QString() << QByteArrayList{"sig=YWJj==; path=/", "t=a=b=c"} << true
             << QStringLiteral(R"({"sig":"YWJj==","t":"a=b=c"})");
+        QTest::newRow("values it already holds")
+            << QStringLiteral(R"({"lang":"zh","sid":"s1"})")
+            << QByteArrayList{"sid=s1; path=/", "lang=zh"} << false
+            << QStringLiteral(R"({"lang":"zh","sid":"s1"})");
         QTest::newRow("piece without =")
             << QStringLiteral(R"({"a":"1"})") << QByteArrayList{"garbage; path=/"} << false
             << QStringLiteral(R"({"a":"1"})");

@@ -188,6 +188,15 @@ private slots:
         QVERIFY(waitForReplies(2));
         QCOMPARE(standin.service.requests().last().header("cookie"),
                  QByteArray("keep=k; sid=new; sig=YWJjZA=="));
+
+        // Cookies sent again with the values held are not stored again: a rewrite would
+        // drop the blanks of this text.
+        const QString spaced = QStringLiteral(R"({"keep": "k", "sid": "new", "sig": "YWJjZA=="})");
+        app->setSetting(QStringLiteral("Cookie"), spaced);
+        standin.service.addExtraSetCookies({"sid=new; Path=/", "sig=YWJjZA=="});
+        post(QStringLiteral("searchrouterequest.php"));
+        QVERIFY(waitForReplies(3));
+        QCOMPARE(jar(), spaced);
     }
 
     void replyWithoutCookiesLeavesTheJarUnwritten()

@@ -38,7 +38,7 @@ QByteArray headerValue(const QJsonObject &jar)
 
 bool takeSetCookies(QJsonObject &jar, const QList<QByteArray> &setCookieValues)
 {
-    bool taken = false;
+    bool changed = false;
     for (const QByteArray &header : setCookieValues) {
         const qsizetype semicolon = header.indexOf(';');
         const QByteArray first = (semicolon < 0 ? header : header.left(semicolon)).trimmed();
@@ -48,10 +48,13 @@ bool takeSetCookies(QJsonObject &jar, const QList<QByteArray> &setCookieValues)
         const QString name = QString::fromUtf8(first.left(eq).trimmed());
         if (name.isEmpty())
             continue;
-        jar.insert(name, QString::fromUtf8(first.mid(eq + 1).trimmed()));
-        taken = true;
+        const QJsonValue value(QString::fromUtf8(first.mid(eq + 1).trimmed()));
+        if (jar.value(name) == value)
+            continue;
+        jar.insert(name, value);
+        changed = true;
     }
-    return taken;
+    return changed;
 }
 
 QList<QByteArray> setCookieValues(const QList<QPair<QByteArray, QByteArray>> &rawHeaders)

@@ -18,8 +18,8 @@ QString serialize(const QJsonObject &jar);
 QByteArray headerValue(const QJsonObject &jar);
 
 // Takes the cookie of each "Set-Cookie" header value into the jar: the name and value of its
-// first piece, attributes ignored; a value may itself contain "=". Returns whether at least
-// one cookie was taken.
+// first piece, attributes ignored; a value may itself contain "=". Returns whether the jar
+// changed: a service that sends the cookies it already set leaves nothing to store.
 bool takeSetCookies(QJsonObject &jar, const QList<QByteArray> &setCookieValues);
 
 // The "Set-Cookie" values of a reply's raw headers, in order. Qt joins repeated headers of one

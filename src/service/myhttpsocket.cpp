@@ -76,10 +76,11 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
     Q_UNUSED(url);
     Q_UNUSED(httpStatus); // every completed reply goes to its handler, whatever its status
     const HttpClient::Environment &env = HttpClient::environment();
-    if (env.readCookies && env.writeCookies) {
+    const QList<QByteArray> setCookies = CookieJar::setCookieValues(headers);
+    if (!setCookies.isEmpty() && env.readCookies && env.writeCookies) {
         QMutexLocker lock(env.lock);
         QJsonObject jar = CookieJar::parse(env.readCookies());
-        if (CookieJar::takeSetCookies(jar, CookieJar::setCookieValues(headers)))
+        if (CookieJar::takeSetCookies(jar, setCookies))
             env.writeCookies(CookieJar::serialize(jar));
     }
     ReplyDispatch::dispatch(actionName, body, *this);
