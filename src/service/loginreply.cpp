@@ -2,19 +2,7 @@
 
 #include "replyenvelope.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
-
-namespace {
-
-bool hasSuccessFlag(const QByteArray &reply)
-{
-    const QJsonValue success
-        = QJsonDocument::fromJson(reply).object().value(QLatin1String("success"));
-    return !success.isUndefined() && !success.isNull();
-}
-
-} // namespace
 
 std::optional<LoginReply> decodeLoginReply(const QByteArray &reply)
 {
@@ -47,7 +35,7 @@ std::optional<LoginReply> decodeLoginReply(const QByteArray &reply)
 std::optional<AutoLoginReply> decodeAutoLoginReply(const QByteArray &reply)
 {
     const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(reply);
-    if (!envelope || (!envelope->confirmed && !hasSuccessFlag(reply)))
+    if (!envelope || (!envelope->confirmed && !envelope->hasSuccess))
         return std::nullopt;
     AutoLoginReply decoded;
     if (envelope->accepted()) {

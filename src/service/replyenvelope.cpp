@@ -37,7 +37,8 @@ std::optional<ReplyEnvelope> ReplyEnvelope::decode(const QByteArray &body)
     // "success" matters only once "confirmed" is true, but a reply that carries it must carry
     // a flag; an absent one counts as false.
     const QJsonValue successValue = root.value(QLatin1String("success"));
-    if (!successValue.isUndefined() && !successValue.isNull()) {
+    e.hasSuccess = !successValue.isUndefined() && !successValue.isNull();
+    if (e.hasSuccess) {
         const auto success = flag(successValue);
         if (!success)
             return std::nullopt;

@@ -15,6 +15,7 @@ struct ReplyEnvelope
 {
     bool confirmed = false;
     bool success = false;
+    bool hasSuccess = false; // the reply carries "success" (not null)
     QString confirmString;
     QJsonObject data; // present when the reply is accepted
     QByteArray text;  // the reply as received
