@@ -8,6 +8,7 @@
 #include "service/stationdetailreply.h"
 #include "stationdetail/stationlimitation.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -24,6 +25,7 @@ void readRouteDetail(const QByteArray &body)
     selection.appearanceID = 2;
     selection.fromStationID = stations.isEmpty() ? 0 : stations.constFirst().id;
     SearchRouteStationListData model(stations, selection);
+    qint64 shownRows = 0; // header rows included
     for (qint64 s = -1; s <= model.SectionCount(); ++s) {
         model.SectionTitle(s);
         const qint64 rows = model.RowCount(s);
@@ -32,10 +34,12 @@ void readRouteDetail(const QByteArray &body)
             model.getAppearanceByRow(s, r);
             model.getMileageToSelectedStation(s, r, rows - 1 - r, -1);
             model.getMileageToSelectedStation(s, r, -1, r);
-            model.getSectionByRow(r);
             model.getRowInSection(s, r);
         }
+        shownRows += 1 + std::max<qint64>(rows, 0);
     }
+    for (qint64 r = -1; r <= shownRows; ++r)
+        model.getSectionByRow(r);
 }
 
 } // namespace

@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include <cmath>
 
 namespace {
 
@@ -190,10 +189,6 @@ void StationDetailWindow::Update()
 
 void StationDetailWindow::getStationDetail()
 {
-    if (stationID == 0) {
-        stationID = requests().asked.id;
-        dataType = requests().asked.date;
-    }
     if (stationID == 0)
         return; // nothing was ever asked for: there is no station to fetch
     const QByteArray body = FormBody()
@@ -234,8 +229,7 @@ void StationDetailWindow::applyReply(const QByteArray &body, qint64 id, const QS
 
 int StationDetailWindow::scrollMaximum(int panelHeight)
 {
-    return std::max(0,
-                    static_cast<int>(std::trunc(double(panelHeight - kHeight) / kPixelsPerStep)));
+    return std::max(0, (panelHeight - kHeight) / kPixelsPerStep); // rounds toward zero
 }
 
 int StationDetailWindow::panelTop(int panelHeight, int value, int maximum)
@@ -244,7 +238,7 @@ int StationDetailWindow::panelTop(int panelHeight, int value, int maximum)
     if (panelHeight <= kHeight || maximum <= 0)
         return 0;
     const int overflow = panelHeight - kHeight;
-    const int t = static_cast<int>(std::trunc(double(qint64(overflow) * value) / maximum));
+    const int t = static_cast<int>(qint64(overflow) * value / maximum); // rounds toward zero
     return -std::clamp(t, 0, overflow);
 }
 
