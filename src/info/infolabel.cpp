@@ -1,5 +1,7 @@
 #include "infolabel.h"
 
+#include "controls/plainlabel.h"
+
 #include <QLabel>
 
 namespace InfoLabel {
@@ -13,9 +15,7 @@ QLabel *add(QWidget *window, const QString &name, const QString &text, const QRe
 {
     auto *label = new QLabel(window);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setAlignment(Qt::AlignCenter);
+    PlainLabel::setUp(label);
     if (pointSize > 0) {
         QFont font = label->font();
         font.setPointSize(pointSize);

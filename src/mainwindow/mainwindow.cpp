@@ -5,6 +5,7 @@
 #include "controls/accessibility.h"
 #include "controls/anchorlayout.h"
 #include "controls/datepicker.h"
+#include "controls/plainlabel.h"
 #include "controls/segmentedbutton.h"
 #include "controls/tavrinlist.h"
 #include "routedetailpane.h"
@@ -38,10 +39,9 @@ W *named(W *widget, const char *name)
 
 QLabel *centredLabel(const char *name, const QString &text, QWidget *parent)
 {
-    auto *label = named(new QLabel(text, parent), name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText); // it shows names that came from the service
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    auto *label = named(new QLabel(parent), name);
+    PlainLabel::setUp(label); // it shows names that came from the service
+    label->setText(text);
     return label;
 }
 

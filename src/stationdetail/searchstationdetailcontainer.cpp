@@ -2,6 +2,7 @@
 
 #include "controls/clicklabel.h"
 #include "controls/colorgroup.h"
+#include "controls/plainlabel.h"
 #include "controls/searchroutebutton.h"
 #include "controls/searchstationbutton.h"
 #include "stationdetailwindow.h"
@@ -18,18 +19,6 @@ constexpr int kRowTop = 20;
 constexpr int kRowPitch = 32;
 constexpr int kStripGap = 20;
 
-template <typename L>
-L *place(L *label, const QString &name, const QRect &geometry, const QString &text = QString())
-{
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText); // values come from the service
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setText(text);
-    return label;
-}
-
 } // namespace
 
 SearchStationDetailContainer::SearchStationDetailContainer(QWidget *parent)
@@ -45,9 +34,9 @@ SearchStationDetailContainer::SearchStationDetailContainer(QWidget *parent)
     const auto pair = [this, &row](const char *name, const QString &prompt, QLabel *value) {
         const QString base = QStringLiteral("StationDetail") + QString::fromLatin1(name);
         const int top = kRowTop + kRowPitch * row++;
-        auto *label
-            = place(new QLabel(this), base + QStringLiteral("Prompt"), {20, top, 98, 20}, prompt);
-        place(value, base, {130, top, 150, 20});
+        auto *label = PlainLabel::place(new QLabel(this), base + QStringLiteral("Prompt"),
+                                        {20, top, 98, 20}, prompt);
+        PlainLabel::place(value, base, {130, top, 150, 20});
         label->setBuddy(value);
         return value;
     };
@@ -63,7 +52,8 @@ SearchStationDetailContainer::SearchStationDetailContainer(QWidget *parent)
     m_limitation->setAccessibleName(QStringLiteral("营业办理限制"));
     m_jiesuanInfo = pair("JiesuanInfo", QStringLiteral("接算/线路所"), new QLabel(this));
 
-    m_onRoutePrompt = place(new QLabel(this), QStringLiteral("StationDetailOnRoutePrompt"),
+    m_onRoutePrompt
+        = PlainLabel::place(new QLabel(this), QStringLiteral("StationDetailOnRoutePrompt"),
                             {20, 308, 260, 31}, QStringLiteral("所在线路"));
     QFont font = m_onRoutePrompt->font();
     font.setPixelSize(20);

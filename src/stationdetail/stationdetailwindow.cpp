@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-
 namespace {
 
 constexpr int kWidth = 320;

@@ -1,5 +1,6 @@
 #include "stationonroute.h"
 
+#include "controls/plainlabel.h"
 #include "controls/searchroutebutton.h"
 #include "controls/searchstationbutton.h"
 #include "mainwindow/mainwindow.h"
@@ -11,18 +12,6 @@
 #include <QLabel>
 
 namespace {
-
-template <typename L>
-L *place(L *label, const char *name, const QRect &geometry, const QString &text = QString())
-{
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText); // names come from the service
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setText(text);
-    return label;
-}
 
 QString km(qint64 value)
 {
@@ -39,17 +28,24 @@ StationOnRoute::StationOnRoute(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     resize(designSize());
     // Created in the written tab order.
-    m_routeName = place(new SearchRouteButton(this), "RouteName", {0, 0, 300, 27},
-                        QStringLiteral("线路名"));
-    m_currStation
-        = place(new QLabel(this), "CurrStation", {100, 39, 100, 20}, QStringLiteral("本站"));
-    m_prevArrow = place(new QLabel(this), "PrevArrow", {80, 56, 30, 20}, QStringLiteral("←"));
-    m_nextArrow = place(new QLabel(this), "NextArrow", {190, 56, 27, 20}, QStringLiteral("→"));
-    m_nextStation = place(new SearchStationButton(this), "NextStation", {200, 39, 100, 20});
-    m_prevStation = place(new SearchStationButton(this), "PrevStation", {0, 39, 100, 20});
-    m_prevStationMileage = place(new QLabel(this), "PrevStationMileage", {0, 76, 100, 20});
-    m_nextStationMileage = place(new QLabel(this), "NextStationMileage", {200, 76, 100, 20});
-    m_currStationMileage = place(new QLabel(this), "CurrStationMileage", {100, 76, 100, 20});
+    m_routeName = PlainLabel::place(new SearchRouteButton(this), "RouteName", {0, 0, 300, 27},
+                                    QStringLiteral("线路名"));
+    m_currStation = PlainLabel::place(new QLabel(this), "CurrStation", {100, 39, 100, 20},
+                                      QStringLiteral("本站"));
+    m_prevArrow
+        = PlainLabel::place(new QLabel(this), "PrevArrow", {80, 56, 30, 20}, QStringLiteral("←"));
+    m_nextArrow
+        = PlainLabel::place(new QLabel(this), "NextArrow", {190, 56, 27, 20}, QStringLiteral("→"));
+    m_nextStation
+        = PlainLabel::place(new SearchStationButton(this), "NextStation", {200, 39, 100, 20});
+    m_prevStation
+        = PlainLabel::place(new SearchStationButton(this), "PrevStation", {0, 39, 100, 20});
+    m_prevStationMileage
+        = PlainLabel::place(new QLabel(this), "PrevStationMileage", {0, 76, 100, 20});
+    m_nextStationMileage
+        = PlainLabel::place(new QLabel(this), "NextStationMileage", {200, 76, 100, 20});
+    m_currStationMileage
+        = PlainLabel::place(new QLabel(this), "CurrStationMileage", {100, 76, 100, 20});
     setTabOrder(m_prevStation, m_nextStation);
 
     connect(m_routeName, &SearchRouteButton::mouseDown, this,
