@@ -296,8 +296,8 @@ private slots:
         QCOMPARE(w->RouteDetailRouteName()->font().pointSize(), 25);
         QCOMPARE(w->RouteDetailPageNo()->text(), u"· 0 ·"_s);
         QCOMPARE(w->RouteDetailDataDate()->text(), u"2021-02-07"_s);
-        for (QLabel *label :
-             {w->RouteDetailRouteName(), w->RouteDetailPageNo(), w->RouteDetailDataDate()}) {
+        for (QLabel *label : std::initializer_list<QLabel *>{
+                 w->RouteDetailRouteName(), w->RouteDetailPageNo(), w->RouteDetailDataDate()}) {
             QCOMPARE(label->alignment(), Qt::AlignCenter);
             QCOMPARE(label->textInteractionFlags(), Qt::NoTextInteraction);
         }

@@ -102,7 +102,12 @@ void MainWindow::buildControls()
     m_routeDetailRouteName->setFont(nameFont);
     layout->addWidget(m_routeDetailRouteName, QRect(344, 32, 660, 35), kLeftTopRight);
 
-    m_routeDetailPageNo = centredLabel("RouteDetailPageNo", QStringLiteral("· 0 ·"), content);
+    // A link to the line's remarks, which the route pane enables when a line has them.
+    m_routeDetailPageNo = named(new ClickLabel(content), "RouteDetailPageNo");
+    PlainLabel::setUp(m_routeDetailPageNo);
+    m_routeDetailPageNo->setText(QStringLiteral("· 0 ·"));
+    m_routeDetailPageNo->setFocusPolicy(Qt::NoFocus);
+    m_routeDetailPageNo->setCursor(Qt::ArrowCursor);
     layout->addWidget(m_routeDetailPageNo, QRect(344, 74, 660, 18), kLeftTopRight);
 
     m_routeDetailDataDate

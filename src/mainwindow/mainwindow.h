@@ -5,6 +5,7 @@
 #include "searchroutepane.h"
 #include "searchroutestationlistdata.h"
 
+#include "controls/clicklabel.h"
 #include "controls/tavrinlist.h"
 
 #include <QMainWindow>
@@ -50,7 +51,7 @@ public:
     DatePicker *SearchRouteDataType() const { return m_searchRoute->dataType(); }
     TavrinList *SearchRouteRouteList() const { return m_searchRoute->routeList(); }
     QLabel *RouteDetailRouteName() const { return m_routeDetailRouteName; }
-    QLabel *RouteDetailPageNo() const { return m_routeDetailPageNo; }
+    ClickLabel *RouteDetailPageNo() const { return m_routeDetailPageNo; }
     QLabel *RouteDetailDataDate() const { return m_routeDetailDataDate; }
     TavrinList *RouteDetailStationList() const { return m_routeDetailStationList; }
 
@@ -155,7 +156,7 @@ private:
 
     SearchRoutePane *m_searchRoute = nullptr;
     QLabel *m_routeDetailRouteName = nullptr;
-    QLabel *m_routeDetailPageNo = nullptr;
+    ClickLabel *m_routeDetailPageNo = nullptr;
     QLabel *m_routeDetailDataDate = nullptr;
     TavrinList *m_routeDetailStationList = nullptr;
 };

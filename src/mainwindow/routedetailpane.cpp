@@ -1,6 +1,8 @@
 #include "routedetailpane.h"
 
 #include "app/extensions.h"
+#include "controls/accessibility.h"
+#include "controls/clicklabel.h"
 #include "controls/colorgroup.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
@@ -42,13 +44,6 @@ bool isReturn(const QKeyEvent *event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
-void setTextColour(QLabel *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour); // every colour group, disabled included
-    label->setPalette(palette);
-}
-
 } // namespace
 
 RouteDetailPane::RouteDetailPane(MainWindow *window)
@@ -59,7 +54,6 @@ RouteDetailPane::RouteDetailPane(MainWindow *window)
     , m_pageNo(window->RouteDetailPageNo())
     , m_dataDate(window->RouteDetailDataDate())
 {
-    m_list->setAccessibleName(QStringLiteral("车站列表"));
     m_list->setCellPaintHook(
         [this](TavrinList::CellStyle &style) { RouteDetailStationList_CellTextPaint(style); });
     m_list->setCellClickHook(
@@ -73,8 +67,8 @@ RouteDetailPane::RouteDetailPane(MainWindow *window)
 
     // The page label shows the remarks on a click, or on Return or space once it has the focus;
     // it keeps the system's look until the first line is shown.
-    m_pageNo->setAccessibleName(QStringLiteral("线路备注"));
-    m_pageNo->installEventFilter(this);
+    Accessibility::setName(m_pageNo, QStringLiteral("线路备注"));
+    connect(m_pageNo, &ClickLabel::mouseDown, this, [this] { RouteDetailPageNo_MouseDown(); });
 }
 
 void RouteDetailPane::registerReplyHandlers()
@@ -170,7 +164,8 @@ void RouteDetailPane::loadData(const RouteDetailReply::Detail &data,
     const bool hasRemarks = !shown.remarks.isEmpty();
     m_pageNo->setEnabled(hasRemarks);
     m_pageNo->setFocusPolicy(hasRemarks ? Qt::TabFocus : Qt::NoFocus);
-    setTextColour(m_pageNo, hasRemarks ? LinkColorGroup().color() : LabelColorGroup().color());
+    m_pageNo->setCursor(hasRemarks ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_pageNo->setTextColor(hasRemarks ? LinkColorGroup().color() : LabelColorGroup().color());
     m_pageNo->setText(QStringLiteral("· ") + data.pageNo + QStringLiteral(" ·"));
     m_routeName->setText(shown.Title);
     m_dataDate->setText(shown.dataType);
@@ -369,20 +364,4 @@ void RouteDetailPane::RouteDetailPageNo_MouseDown()
 {
     if (m_selected && !m_selected->remarks.isEmpty())
         Extensions::MsgBox(QStringLiteral("线路备注"), m_selected->remarks, QStringLiteral("OK"));
-}
-
-bool RouteDetailPane::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_pageNo) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            RouteDetailPageNo_MouseDown();
-        } else if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (isReturn(key) || key->key() == Qt::Key_Space) {
-                RouteDetailPageNo_MouseDown();
-                return true;
-            }
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }

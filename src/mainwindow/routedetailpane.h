@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class ClickLabel;
 class MainWindow;
 class QKeyEvent;
 class QLabel;
@@ -61,8 +62,6 @@ public:
     void RouteDetailPageNo_MouseDown();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // Section and row in section of a station row; nothing for a header row or no row.
     std::optional<std::pair<qint64, qint64>> stationAt(int row) const;
@@ -72,7 +71,7 @@ private:
     MainWindow *m_window;
     TavrinList *m_list;
     QLabel *m_routeName;
-    QLabel *m_pageNo;
+    ClickLabel *m_pageNo;
     QLabel *m_dataDate;
     std::optional<SearchRouteDetailView> m_selected;
     std::shared_ptr<SearchRouteStationListData> m_model;
