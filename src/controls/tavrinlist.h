@@ -71,6 +71,8 @@ public:
     int rowCount() const;
     // The section index (qint64) of a header row; an invalid QVariant for other rows.
     QVariant rowTag(int row) const;
+    // Whether the row is a section's header row.
+    bool isHeaderRow(int row) const { return rowTag(row).isValid(); }
     // 0 for header rows and for the rows of a flat list, 1 for a section's rows, -1 for no row.
     int rowDepth(int row) const;
     QString cellText(int row, int column) const;

@@ -87,7 +87,7 @@ bool RouteDetailPane::activateRowDetail(int row)
     const std::shared_ptr<SearchRouteListData> routes = m_window->RouteList();
     if (!routes)
         return false;
-    if (routes->SectionCount() > 1 && results->rowDepth(row) == 0)
+    if (routes->SectionCount() > 1 && results->isHeaderRow(row))
         return true;
     const qint64 s = results->getSectionByRow(row);
     const qint64 r = results->getRowInSection(s, row);
@@ -183,11 +183,6 @@ std::optional<std::pair<qint64, qint64>> RouteDetailPane::stationAt(int row) con
     return std::pair(s, r);
 }
 
-bool RouteDetailPane::isHeaderRow(int row) const
-{
-    return m_list->rowTag(row).toString() != QString();
-}
-
 void RouteDetailPane::calculateStationDistance(int row)
 {
     const auto at = stationAt(row);
@@ -238,7 +233,7 @@ bool RouteDetailPane::SearchRouteRouteList_ReturnKey(QKeyEvent *event)
         return false;
     TavrinList *results = m_window->SearchRouteRouteList();
     const int selected = results->selectedRow();
-    if (selected < 0 || results->rowTag(selected).toString() != QString())
+    if (selected < 0 || results->isHeaderRow(selected))
         return false;
     return activateRowDetail(selected);
 }
@@ -276,7 +271,7 @@ void RouteDetailPane::RouteDetailStationList_CellTextPaint(TavrinList::CellStyle
 
 bool RouteDetailPane::RouteDetailStationList_CellClick(int row, int column)
 {
-    if (isHeaderRow(row))
+    if (m_list->isHeaderRow(row))
         return false;
     const auto at = stationAt(row);
     if (!at)
@@ -346,7 +341,7 @@ bool RouteDetailPane::RouteDetailStationList_KeyDown(QKeyEvent *event)
 void RouteDetailPane::advanceSelection()
 {
     const int last = m_list->rowCount() - 1;
-    const int firstStation = std::min(isHeaderRow(0) ? 1 : 0, last);
+    const int firstStation = std::min(m_list->isHeaderRow(0) ? 1 : 0, last);
     const int selected = m_list->selectedRow();
     if (selected < 0 || selected >= last) {
         m_list->selectRow(firstStation);
@@ -357,7 +352,7 @@ void RouteDetailPane::advanceSelection()
         m_list->selectRow(last);
         return;
     }
-    m_list->selectRow(isHeaderRow(target) ? target + 1 : target);
+    m_list->selectRow(m_list->isHeaderRow(target) ? target + 1 : target);
 }
 
 void RouteDetailPane::RouteDetailPageNo_MouseDown()

@@ -61,11 +61,9 @@ public:
     bool RouteDetailStationList_KeyDown(QKeyEvent *event);
     void RouteDetailPageNo_MouseDown();
 
-protected:
 private:
     // Section and row in section of a station row; nothing for a header row or no row.
     std::optional<std::pair<qint64, qint64>> stationAt(int row) const;
-    bool isHeaderRow(int row) const;
     void advanceSelection();
 
     MainWindow *m_window;

@@ -186,9 +186,6 @@ void SearchRoutePane::advanceRouteListSelection()
     const int n = list->rowCount();
     const int sel = list->selectedRow();
     const bool sectioned = list->DataSource() && list->DataSource()->SectionCount() >= 2;
-    const auto isHeader = [list](int row) {
-        return list->rowTag(row).toString() != QString();
-    };
 
     if (sel < 0) {
         if (n >= 2)
@@ -197,7 +194,7 @@ void SearchRoutePane::advanceRouteListSelection()
             list->selectRow(0);
         return;
     }
-    if (isHeader(sel))
+    if (list->isHeaderRow(sel))
         return;
     if (!sectioned) {
         list->selectRow(sel == n - 1 ? 0 : std::min(sel + 2, n - 1));
@@ -205,7 +202,7 @@ void SearchRoutePane::advanceRouteListSelection()
     }
     const int from = sel == n - 1 ? 0 : sel + 1;
     for (int h = from; h < n; ++h) {
-        if (isHeader(h)) {
+        if (list->isHeaderRow(h)) {
             list->selectRow(h == n - 1 ? 1 : h + 1);
             return;
         }
