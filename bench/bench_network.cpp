@@ -15,7 +15,9 @@
 #include "app/app.h"
 #include "app/extensions.h"
 #include "app/startup.h"
+#include "service/cookiejar.h"
 #include "service/formbody.h"
+#include "service/loginreply.h"
 #include "service/myhttpsocket.h"
 #include "service/replydispatch.h"
 #include "service/replyenvelope.h"
@@ -26,7 +28,6 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -200,12 +201,11 @@ bool signIn()
     bool done = false;
     ReplyDispatch::registerHandler(kLoginAction, [&](const QByteArray &body, const MyHTTPSocket &) {
         done = true;
-        const auto e = ReplyEnvelope::decode(body);
-        if (!e || !e->accepted())
+        const std::optional<LoginReply> reply = decodeLoginReply(body);
+        if (!reply || !reply->accepted)
             return;
-        app->setSetting(u"uid"_s,
-                        QString::number(ReplyValue::integer(e->data.value(QLatin1String("uid")))));
-        app->setSetting(u"token"_s, ReplyValue::text(e->data.value(QLatin1String("token"))));
+        app->setSetting(u"uid"_s, QString::number(reply->uid));
+        app->setSetting(u"token"_s, reply->token);
     });
     const QByteArray body = FormBody()
                                 .add(u"username"_s, StandinService::demoUserName())
@@ -288,15 +288,7 @@ private:
 
 QByteArray cookieHeader()
 {
-    const QJsonObject jar
-        = QJsonDocument::fromJson(App::instance()->getSetting(u"Cookie"_s).toUtf8()).object();
-    QByteArray header;
-    for (auto it = jar.begin(); it != jar.end(); ++it) {
-        if (!header.isEmpty())
-            header += "; ";
-        header += it.key().toUtf8() + '=' + it.value().toString().toUtf8();
-    }
-    return header;
+    return CookieJar::headerValue(CookieJar::parse(App::instance()->getSetting(u"Cookie"_s)));
 }
 
 void fail(const char *what)
