@@ -57,7 +57,4 @@ function(tavrin_layer target)
     tavrin_strict(${target})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARGN})
-    target_compile_definitions(${target} PUBLIC
-        TAVRIN_SERVICE_BASE_URL="${TAVRIN_SERVICE_BASE_URL}"
-        TAVRIN_VERSION="${PROJECT_VERSION}")
 endfunction()
