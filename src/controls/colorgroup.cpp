@@ -5,7 +5,7 @@
 
 QColor ColorGroup::color() const
 {
-    return isDarkAppearance() ? dark() : light();
+    return color(isDarkAppearance());
 }
 
 bool isDarkAppearance()

@@ -16,6 +16,8 @@ public:
     QColor light() const { return QColor::fromRgb(m_light); }
     QColor dark() const { return QColor::fromRgb(m_dark); }
     QColor color() const;
+    // For a caller that asked isDarkAppearance() once for many colours.
+    QColor color(bool darkAppearance) const { return darkAppearance ? dark() : light(); }
 
 private:
     QRgb m_light;

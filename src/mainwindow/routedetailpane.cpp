@@ -26,6 +26,10 @@ namespace {
 
 constexpr int kSelectedColumn = 8;
 
+// Section header rows, and station names that are not settlement stations.
+constexpr ColorGroup kHeaderColor(qRgb(0x2A, 0x52, 0xBE), qRgb(0xB2, 0xFF, 0xFF));
+constexpr ColorGroup kNameColor(qRgb(0, 0, 0), qRgb(0xFF, 0xFF, 0xFF));
+
 // The one place this pane reaches the application's request layer.
 void postRouteDetailRequest(const QByteArray &body, QObject *view)
 {
@@ -243,7 +247,7 @@ void RouteDetailPane::RouteDetailStationList_CellTextPaint(TavrinList::CellStyle
     style.pixelSize = 16;
     const bool dark = isDarkAppearance();
     if (style.header) {
-        style.textColor = dark ? QColor(0xB2, 0xFF, 0xFF) : QColor(0x2A, 0x52, 0xBE);
+        style.textColor = kHeaderColor.color(dark);
         return;
     }
     if (!m_model || style.rowInSection < 0)
@@ -251,7 +255,7 @@ void RouteDetailPane::RouteDetailStationList_CellTextPaint(TavrinList::CellStyle
     switch (style.column) {
     case 0:
     case 9:
-        style.textColor = LinkColorGroup().color();
+        style.textColor = LinkColorGroup().color(dark);
         break;
     case 1:
         if (m_model->getIsXianlusuoByRow(style.section, style.rowInSection))
@@ -261,7 +265,7 @@ void RouteDetailPane::RouteDetailStationList_CellTextPaint(TavrinList::CellStyle
             style.underline = true;
             style.textColor = QColor(0xFF, 0xA5, 0x00);
         } else {
-            style.textColor = dark ? QColor(Qt::white) : QColor(Qt::black);
+            style.textColor = kNameColor.color(dark);
         }
         break;
     default:
