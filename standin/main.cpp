@@ -43,6 +43,19 @@ void fail(const QString &message)
     std::fprintf(stderr, "tavrin-standin: %s\n", qPrintable(message));
 }
 
+// One line per request, for a script that drives a client: what was asked, and who asked. The
+// fields that identify or authenticate a user (name, password, captcha, token) are never printed.
+void logRequest(const StandinRequest &request)
+{
+    QString line = QString::fromLatin1(request.method) + u' ' + request.path;
+    for (const QString &name : {u"logintype"_s, u"system"_s, u"version"_s}) {
+        if (request.hasField(name))
+            line += u' ' + name + u'=' + request.field(name);
+    }
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -67,7 +80,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption captchaOption(
         u"fixed-captcha"_s, u"Every captcha shows TEXT and any captcha token accepts it."_s,
         u"TEXT"_s);
-    parser.addOptions({portOption, caOption, captchaOption});
+    const QCommandLineOption logOption(
+        u"log-requests"_s,
+        u"Print each request on stderr: its method and path, and the form fields that describe "
+        "the client (logintype, system, version); no other field, cookie or header."_s);
+    parser.addOptions({portOption, caOption, captchaOption, logOption});
     parser.process(app);
 
     bool portOk = false;
@@ -82,6 +99,8 @@ int main(int argc, char *argv[])
     }
 
     StandinService service;
+    if (parser.isSet(logOption))
+        QObject::connect(&service, &StandinService::requestReceived, &service, logRequest);
     if (parser.isSet(captchaOption))
         service.setFixedCaptcha(parser.value(captchaOption));
     QString error;

@@ -1,10 +1,14 @@
-// The small controls every window builds on: the anchor layout and the segmented button.
+// The small controls every window builds on: the anchor layout and the segmented button, and the
+// interface font they all draw with.
 #include "controls/anchorlayout.h"
 #include "controls/segmentedbutton.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QGlyphRun>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +85,34 @@ private slots:
 
         button.setSelectedSegment(-1);
         QCOMPARE(button.selectedSegment(), -1);
+    }
+
+    // Every character of the service's texts is drawn from a real font: a missing Chinese font (or
+    // font fallback) shows glyph 0, an empty box, in its place.
+    void interfaceFontDrawsEveryScript_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Chinese") << u"鞍山西 沈大线 哈尔滨局 车站详情 营业站 线路所"_s;
+        QTest::newRow("Latin and digits") << u"Quorvel Tavrin 1.1.0.6 -AST/ASH/53759"_s;
+        QTest::newRow("full-width punctuation") << u"登录成功！用户名：（自选站）「限」"_s;
+    }
+    void interfaceFontDrawsEveryScript()
+    {
+        QFETCH(QString, text);
+        QTextLayout layout(text, QApplication::font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+
+        qsizetype glyphs = 0;
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        for (const QGlyphRun &run : runs) {
+            const QList<quint32> indexes = run.glyphIndexes();
+            QVERIFY2(!indexes.contains(0u),
+                     qPrintable(u"no glyph in "_s + run.rawFont().familyName()));
+            glyphs += indexes.size();
+        }
+        QVERIFY(glyphs >= text.size() - text.count(u' '));
     }
 
     void segmentedButtonIsNoTabStop()

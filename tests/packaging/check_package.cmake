@@ -33,7 +33,8 @@ include("${config}")
 expect("package version" "${CPACK_PACKAGE_VERSION}" "${VERSION}")
 expect("Start-menu entry" "${CPACK_PACKAGE_EXECUTABLES}" "tavrin;Quorvel Tavrin")
 expect("install folder" "${CPACK_PACKAGE_INSTALL_DIRECTORY}" "Quorvel Tavrin")
-expect("installer rights" "${CPACK_NSIS_DEFINES}" "RequestExecutionLevel user")
+expect("installer rights and target" "${CPACK_NSIS_DEFINES}"
+    "RequestExecutionLevel user\n  Target amd64-unicode")
 expect("installer root" "${CPACK_NSIS_INSTALL_ROOT}" "$LOCALAPPDATA\\Programs")
 
 # The generator's own build file must have the package target.
