@@ -53,13 +53,13 @@ bool accepts(quint16 port)
 {
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, port);
-    QTest::qWaitFor(
+    const bool settled = QTest::qWaitFor(
         [&] {
             return probe.state() == QAbstractSocket::ConnectedState
                    || probe.state() == QAbstractSocket::UnconnectedState;
         },
         kWaitMs);
-    return probe.state() == QAbstractSocket::ConnectedState;
+    return settled && probe.state() == QAbstractSocket::ConnectedState;
 }
 
 const double kDefaultHugeBodySize = 32 * 1024 * 1024;
