@@ -21,14 +21,15 @@ if(TAVRIN_SANITIZE AND NOT MSVC)
     add_link_options(-fsanitize=${TAVRIN_SANITIZE})
 endif()
 
-# tavrin_add_test(name SOURCES a.cpp b.cpp [LIBS x y] [WINDOW_MANAGER])
+# tavrin_add_test(name SOURCES a.cpp b.cpp [LIBS x y] [WINDOW_MANAGER] [REMOTE_STANDIN])
 # Builds a Qt Test executable linked with the core library and registers it with CTest.
 # Every test runs headless with a throwaway home and Documents folder of its own, so no test
 # ever touches the user's real settings file. WINDOW_MANAGER runs it on a virtual X display of
 # its own with a window manager instead of the offscreen platform, for what only a window
-# system shows (titles, frames).
+# system shows (titles, frames). REMOTE_STANDIN runs it beside this build's tavrin-standin in
+# control mode, for a suite linked with the stand-in's proxy library.
 function(tavrin_add_test name)
-    cmake_parse_arguments(T "WINDOW_MANAGER" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "WINDOW_MANAGER;REMOTE_STANDIN" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE tavrin_core Qt6::Test ${T_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
@@ -39,6 +40,11 @@ function(tavrin_add_test name)
     if(T_WINDOW_MANAGER)
         set(platform QT_QPA_PLATFORM=xcb)
         set(display sh ${PROJECT_SOURCE_DIR}/tests/support/with-window-manager)
+    endif()
+    if(T_REMOTE_STANDIN)
+        list(APPEND display sh ${PROJECT_SOURCE_DIR}/tests/support/run-with-remote-standin
+            $<TARGET_FILE:tavrin-standin>)
+        add_dependencies(${name} tavrin-standin)
     endif()
     add_test(NAME ${name}
         COMMAND ${CMAKE_COMMAND} -E env

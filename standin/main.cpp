@@ -1,5 +1,7 @@
-// tavrin-standin: runs the stand-in service until it is stopped with SIGINT or SIGTERM.
+// tavrin-standin: runs the stand-in service until it is stopped with SIGINT or SIGTERM; or, with
+// --control-port, the control endpoint through which other processes create and drive services.
 
+#include "controlserver.h"
 #include "standinservice.h"
 
 #include <QCommandLineParser>
@@ -56,6 +58,19 @@ void logRequest(const StandinRequest &request)
     std::fflush(stderr);
 }
 
+int serveControl(QCoreApplication &app, quint16 port)
+{
+    ControlServer server;
+    QString error;
+    if (!server.start(port, &error)) {
+        fail(error);
+        return 1;
+    }
+    std::printf("control 127.0.0.1:%u\n", unsigned(server.serverPort()));
+    std::fflush(stdout);
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -71,7 +86,11 @@ int main(int argc, char *argv[])
         u"Stand-in of the mileage web service for tests and demos, over HTTPS on 127.0.0.1.\n"
         "Serves SAMPLE DATA: real station names with approximate codes and kilometres, not a "
         "reference.\n"
-        "Prints the base URL, the demo user name and the demo password, one per line."_s);
+        "Prints the base URL, the demo user name and the demo password, one per line.\n"
+        "With --control-port it serves no service of its own: it listens for control\n"
+        "connections on 127.0.0.1 (plain TCP, one JSON object per line), each of which gets a\n"
+        "fresh service that lasts as long as the connection. Its first line of output is then\n"
+        "\"control 127.0.0.1:PORT\", the address to give test suites in TAVRIN_STANDIN_CONTROL."_s);
     parser.addHelpOption();
     const QCommandLineOption portOption(u"port"_s, u"Port to listen on; 0 picks a free one."_s,
                                         u"N"_s, u"0"_s);
@@ -84,19 +103,31 @@ int main(int argc, char *argv[])
         u"log-requests"_s,
         u"Print each request on stderr: its method and path, and the form fields that describe "
         "the client (logintype, system, version); no other field, cookie or header."_s);
-    parser.addOptions({portOption, caOption, captchaOption, logOption});
+    const QCommandLineOption controlOption(
+        u"control-port"_s, u"Serve the control endpoint on port N (0 picks a free one)."_s, u"N"_s);
+    parser.addOptions({portOption, caOption, captchaOption, logOption, controlOption});
     parser.process(app);
 
+    const bool control = parser.isSet(controlOption);
+    const QCommandLineOption &portSource = control ? controlOption : portOption;
     bool portOk = false;
-    const uint port = parser.value(portOption).toUInt(&portOk);
+    const uint port = parser.value(portSource).toUInt(&portOk);
     if (!portOk || port > 65535) {
-        fail(u"--port takes a number from 0 to 65535"_s);
+        fail(u"--"_s + portSource.names().constFirst() + u" takes a number from 0 to 65535"_s);
+        return 2;
+    }
+    if (control
+        && (parser.isSet(portOption) || parser.isSet(caOption) || parser.isSet(captchaOption)
+            || parser.isSet(logOption))) {
+        fail(u"--control-port runs no service of its own: its clients set each one up"_s);
         return 2;
     }
     if (!quitOnSignals(app)) {
         fail(u"cannot install the signal handlers"_s);
         return 1;
     }
+    if (control)
+        return serveControl(app, quint16(port));
 
     StandinService service;
     if (parser.isSet(logOption))

@@ -14,7 +14,6 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -692,65 +691,10 @@ QList<QSslCertificate> StandinService::caCertificates() const
     return {d->certificate->authority};
 }
 
-bool StandinService::writeCaPem(const QString &path, QString *error) const
-{
-    if (!d->certificate) {
-        if (error)
-            *error = u"the stand-in has not been started yet"_s;
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(d->certificate->authority.toPem()) < 0
-        || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-QString StandinService::demoUserName()
-{
-    return u"demo"_s;
-}
-QString StandinService::demoPassword()
-{
-    return u"tavrin2021"_s;
-}
-qint64 StandinService::demoUid()
-{
-    return 10001;
-}
-QString StandinService::secondUserName()
-{
-    return u"tester"_s;
-}
-QString StandinService::secondPassword()
-{
-    return u"mileage+2021"_s;
-}
-qint64 StandinService::secondUid()
-{
-    return 10002;
-}
-
 void StandinService::setAccountDisabled(const QString &userName, bool disabled)
 {
     if (Account *user = d->account(userName))
         user->disabled = disabled;
-}
-
-QByteArray StandinService::sessionCookieName()
-{
-    return "tv_session";
-}
-QByteArray StandinService::uidCookieName()
-{
-    return "tv_uid";
-}
-QByteArray StandinService::langCookieName()
-{
-    return "tv_lang";
 }
 
 QString StandinService::captchaAnswer(const QString &token) const
