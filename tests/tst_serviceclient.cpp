@@ -23,13 +23,27 @@
 
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
 #include <sys/socket.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const Box kNetworkMessage{QString(), QStringLiteral("网络出了些问题，请您重试~")};
+
+// Ends a connection at the socket, below TLS: no closing alert is sent.
+void dropConnection(qintptr descriptor)
+{
+#ifdef Q_OS_WIN
+    ::shutdown(SOCKET(descriptor), SD_BOTH);
+#else
+    ::shutdown(int(descriptor), SHUT_RDWR);
+#endif
+}
 
 // A bare HTTPS peer: it reads one request and answers it with exactly the bytes it is given,
 // then closes the connection. It lets a test send framings the stand-in never uses.
@@ -83,7 +97,7 @@ protected:
                 socket->disconnectFromHost();
             } else {
                 socket->flush();
-                ::shutdown(int(socket->socketDescriptor()), SHUT_RDWR);
+                dropConnection(socket->socketDescriptor());
             }
         });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
