@@ -13,8 +13,8 @@
 // Each result is printed on stdout as "name value", one per line; the benchmark table goes to
 // stderr.
 #include "app/app.h"
-#include "app/extensions.h"
 #include "app/startup.h"
+#include "foundation/extensions.h"
 #include "service/cookiejar.h"
 #include "service/formbody.h"
 #include "service/loginreply.h"
@@ -201,11 +201,11 @@ bool signIn()
     bool done = false;
     ReplyDispatch::registerHandler(kLoginAction, [&](const QByteArray &body, const MyHTTPSocket &) {
         done = true;
-        const std::optional<LoginReply> reply = decodeLoginReply(body);
-        if (!reply || !reply->accepted)
+        const LoginReply reply = decodeLoginReply(body);
+        if (reply.kind != ReplyKind::Accepted)
             return;
-        app->setSetting(u"uid"_s, QString::number(reply->uid));
-        app->setSetting(u"token"_s, reply->token);
+        app->setSetting(u"uid"_s, QString::number(reply.detail.uid));
+        app->setSetting(u"token"_s, reply.detail.token);
     });
     const QByteArray body = FormBody()
                                 .add(u"username"_s, StandinService::demoUserName())

@@ -22,7 +22,8 @@ if(TAVRIN_SANITIZE AND NOT MSVC)
 endif()
 
 # tavrin_add_test(name SOURCES a.cpp b.cpp [LIBS x y] [WINDOW_MANAGER] [REMOTE_STANDIN])
-# Builds a Qt Test executable linked with the core library and registers it with CTest.
+# Builds a Qt Test executable linked with the whole client (tavrin_app and the layers below it)
+# and registers it with CTest.
 # Every test runs headless with a throwaway home and Documents folder of its own, so no test
 # ever touches the user's real settings file. WINDOW_MANAGER runs it on a virtual X display of
 # its own with a window manager instead of the offscreen platform, for what only a window
@@ -31,7 +32,7 @@ endif()
 function(tavrin_add_test name)
     cmake_parse_arguments(T "WINDOW_MANAGER;REMOTE_STANDIN" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE tavrin_core Qt6::Test ${T_LIBS})
+    target_link_libraries(${name} PRIVATE tavrin_app Qt6::Test ${T_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     tavrin_strict(${name})
     set(home "${CMAKE_CURRENT_BINARY_DIR}/home/${name}")
@@ -57,10 +58,21 @@ function(tavrin_add_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
-# tavrin_layer(target deps...): one library of the client's layer stack. Sources include each
-# other as "folder/file.h" from src/; the build settings every layer shares are public.
+# tavrin_layer(tavrin_<folder> deps...): the library of one folder of src/. Its sources include
+# the headers of their own folder by name and those of the libraries below as "folder/file.h".
+# Each library publishes an include root of its own that holds nothing but a link to its folder,
+# so a source finds only the headers of its own folder and of the libraries it links. Where the
+# build folder cannot hold a link, the root is src/ itself and the ctest include_layers alone
+# keeps the layers. The build settings every layer shares are public.
 function(tavrin_layer target)
+    string(REGEX REPLACE "^tavrin_" "" folder ${target})
+    set(root ${PROJECT_BINARY_DIR}/include/${folder})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} RESULT failed SYMBOLIC)
+    if(failed)
+        set(root ${PROJECT_SOURCE_DIR}/src)
+    endif()
     tavrin_strict(${target})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${ARGN})
 endfunction()

@@ -56,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &codes : {QString(), QStringLiteral("行包客※"),
                                  QStringLiteral("包\U0001F686包"), QString(QChar(0xD83D))})
         StationLimitation::explain(stored, codes);
-    const auto reply = decodeRouteSearchReply(body);
-    if (!reply || !reply->accepted)
+    const RouteSearchReply reply = decodeRouteSearchReply(body);
+    if (reply.kind != ReplyKind::Accepted)
         return 0;
     for (qint64 kind : {0, 1}) {
         SearchRouteListData model;
         model.init(kind);
-        for (const QJsonObject &row : reply->rows)
+        for (const QJsonObject &row : reply.detail)
             model.addRow(row);
         for (qint64 s = -1; s <= model.SectionCount(); ++s) {
             model.SectionTitle(s);

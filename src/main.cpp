@@ -1,4 +1,4 @@
-// Start-up of the client: everything else lives in the tavrin_core library.
+// Start-up of the client: everything else lives in the libraries under src/, tavrin_app on top.
 #include "app/app.h"
 #include "app/startup.h"
 #include "mainwindow/mainwindow.h"

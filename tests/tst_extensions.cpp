@@ -1,5 +1,5 @@
 // The message box's button rules and installation identifiers.
-#include "app/extensions.h"
+#include "foundation/extensions.h"
 #include "messagerecorder.h"
 #include "testmain.h"
 

@@ -2,11 +2,11 @@
 // main window, and the contact window shown once and never blocking. With them, the two search
 // shortcuts of the menu, end to end against the stand-in service.
 #include "app/app.h"
-#include "app/appidentity.h"
-#include "app/clock.h"
 #include "app/startup.h"
 #include "controls/segmentedbutton.h"
 #include "controls/tavrinimage.h"
+#include "foundation/appidentity.h"
+#include "foundation/clock.h"
 #include "info/contactadminwindow.h"
 #include "info/websitecreditwindow.h"
 #include "mainwindow/mainwindow.h"

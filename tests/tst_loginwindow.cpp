@@ -1,8 +1,8 @@
 // The login window, its captcha and the random tokens, against the stand-in service.
 #include "account/loginwindow.h"
 #include "app/app.h"
-#include "app/osversioninfo.h"
 #include "controls/tavrinimage.h"
+#include "foundation/osversioninfo.h"
 #include "messagerecorder.h"
 #include "service/myhttpsocket.h"
 #include "service/serviceconfig.h"

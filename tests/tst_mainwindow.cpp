@@ -1,13 +1,13 @@
 // The main window's frame: its controls and their geometry, closing, the menus it shows for the
 // session state, the commands of those menus, and how it reads in a light and a dark appearance.
 #include "app/app.h"
-#include "app/mainmenubar.h"
-#include "app/menucommands.h"
 #include "app/startup.h"
 #include "controls/datepicker.h"
 #include "controls/listdatasource.h"
 #include "controls/segmentedbutton.h"
 #include "controls/tavrinlist.h"
+#include "foundation/mainmenubar.h"
+#include "foundation/menucommands.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/searchroutelistdata.h"
 #include "service/serviceconfig.h"

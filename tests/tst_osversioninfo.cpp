@@ -1,5 +1,5 @@
-#include "app/osversion_query.h"
-#include "app/osversioninfo.h"
+#include "foundation/osversion_query.h"
+#include "foundation/osversioninfo.h"
 
 #include <QRegularExpression>
 #include <QTest>

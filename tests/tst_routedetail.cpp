@@ -1,12 +1,12 @@
 // The route detail pane end to end against the stand-in service: choosing a line, its stations
 // and distances, re-measuring, the paint rules, keys and clicks, copying, stale and bad replies.
 #include "app/app.h"
-#include "app/menucommands.h"
 #include "app/startup.h"
 #include "controls/colorgroup.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
 #include "controls/tavrinlist.h"
+#include "foundation/menucommands.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/stationactions.h"
 #include "messagerecorder.h"

@@ -3,19 +3,19 @@
 #include "captcha.h"
 #include "session.h"
 
-#include "app/appidentity.h"
-#include "app/extensions.h"
-#include "app/osversioninfo.h"
-#include "app/settingsstore.h"
 #include "controls/accessibility.h"
 #include "controls/tavrinimage.h"
+#include "foundation/appidentity.h"
+#include "foundation/extensions.h"
+#include "foundation/osversioninfo.h"
+#include "foundation/replyhandler.h"
+#include "foundation/settingsstore.h"
 #include "service/actionnames.h"
 #include "service/formbody.h"
 #include "service/httpclient.h"
 #include "service/loginreply.h"
 #include "service/myhttpsocket.h"
 #include "service/replydispatch.h"
-#include "service/replyenvelope.h"
 #include "service/serviceconfig.h"
 
 #include <QBuffer>
@@ -228,33 +228,24 @@ void LoginWindow::LoginButton_Action()
 
 void LoginWindow::loginCallback(const QByteArray &reply)
 {
-    const std::optional<LoginReply> decoded = decodeLoginReply(reply);
+    const LoginReply decoded = decodeLoginReply(reply);
     m_loginButton->setEnabled(true);
 
     // User name and password stay in their fields for the next try.
-    const auto tryAgain = [this] {
-        loginFailed();
-        m_captcha->clear();
-    };
-    // The window's own steps come before any message box: a box runs an event loop in which
-    // another reply may close (and delete) this window.
-    if (!decoded) {
-        tryAgain();
-        showMalformedReply();
-        return;
-    }
-    if (!decoded->accepted) {
-        tryAgain();
-        Extensions::MsgBox(u"错误"_s, decoded->confirmString, u"OK"_s);
-        return;
-    }
-
-    SettingsStore &store = SettingsStore::instance();
-    store.setSetting(u"uid"_s, QString::number(decoded->uid));
-    store.setSetting(u"token"_s, decoded->token);
-    store.setSetting(u"currentUserData"_s, QString::fromUtf8(reply));
-    Session::refreshMenus();
-    accept();
+    ReplyHandler::handle(
+        decoded,
+        [this, &reply](const LoginSession &session) {
+            SettingsStore &store = SettingsStore::instance();
+            store.setSetting(u"uid"_s, QString::number(session.uid));
+            store.setSetting(u"token"_s, session.token);
+            store.setSetting(u"currentUserData"_s, QString::fromUtf8(reply));
+            Session::refreshMenus();
+            accept();
+        },
+        [this](ReplyKind) {
+            loginFailed();
+            m_captcha->clear();
+        });
 }
 
 void LoginWindow::loginFailed()

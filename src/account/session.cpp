@@ -1,16 +1,16 @@
 #include "session.h"
 
-#include "app/appidentity.h"
-#include "app/extensions.h"
-#include "app/osversioninfo.h"
-#include "app/settingsstore.h"
+#include "foundation/appidentity.h"
+#include "foundation/extensions.h"
+#include "foundation/osversioninfo.h"
+#include "foundation/replyhandler.h"
+#include "foundation/settingsstore.h"
 #include "service/actionnames.h"
 #include "service/formbody.h"
 #include "service/httpclient.h"
 #include "service/loginreply.h"
 #include "service/myhttpsocket.h"
 #include "service/replydispatch.h"
-#include "service/replyenvelope.h"
 #include "service/serviceconfig.h"
 
 #include <QHash>
@@ -78,6 +78,8 @@ void refreshMenus()
 {
     if (menuRefresher())
         menuRefresher()();
+    else
+        reportUnsetHook("Session::refreshMenus");
 }
 
 bool signedIn()
@@ -121,34 +123,35 @@ bool forceLogin(const QString &callback, QObject *view)
 void forceLoginCallback(const QByteArray &reply, QObject *view, const QString &callback)
 {
     Q_UNUSED(view); // resumed actions are addressed to the shared windows
-    const std::optional<AutoLoginReply> decoded = decodeAutoLoginReply(reply);
-    if (!decoded) {
-        // Not understood: the session is left as it is and the pending action is dropped.
-        showMalformedReply();
-        return;
-    }
-    switch (decoded->outcome) {
-    case AutoLoginReply::Outcome::Accepted:
-        // A revalidation that comes back after the user signed out revives nothing.
-        if (!signedIn())
-            return;
-        store().setSetting(QStringLiteral("currentUserData"), QString::fromUtf8(reply));
-        refreshMenus();
-        resume(callback);
-        break;
-    case AutoLoginReply::Outcome::Expired:
-        store().clearSettings();
-        refreshMenus();
-        showError(QStringLiteral("您的登录失效，请您重新登录。"));
-        break;
-    case AutoLoginReply::Outcome::Refused:
-        store().clearSettings();
-        refreshMenus();
-        showError(decoded->confirmString);
-        break;
-    case AutoLoginReply::Outcome::Ignored:
-        break;
-    }
+    // Not understood: the session is left as it is and the pending action is dropped. Refused:
+    // the session ends, with the service's reason.
+    ReplyHandler::handle(
+        decodeAutoLoginReply(reply),
+        [&reply, &callback](SessionState state) {
+            switch (state) {
+            case SessionState::Valid:
+                // A revalidation that comes back after the user signed out revives nothing.
+                if (!signedIn())
+                    return;
+                store().setSetting(QStringLiteral("currentUserData"), QString::fromUtf8(reply));
+                refreshMenus();
+                resume(callback);
+                break;
+            case SessionState::Ended:
+                store().clearSettings();
+                refreshMenus();
+                showError(QStringLiteral("您的登录失效，请您重新登录。"));
+                break;
+            case SessionState::Unknown:
+                break;
+            }
+        },
+        [](ReplyKind kind) {
+            if (kind == ReplyKind::Refused) {
+                store().clearSettings();
+                refreshMenus();
+            }
+        });
 }
 
 void logout(QObject *view)

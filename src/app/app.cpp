@@ -1,7 +1,7 @@
 #include "app.h"
 
-#include "appidentity.h"
-#include "mainmenubar.h"
+#include "foundation/appidentity.h"
+#include "foundation/mainmenubar.h"
 
 #include "account/captcha.h"
 #include "account/session.h"
@@ -130,11 +130,6 @@ void App::clearSettings()
     SettingsStore::instance().clearSettings();
 }
 
-void App::addDefaultSettings()
-{
-    SettingsStore::instance().addDefaultSettings();
-}
-
 QString App::getUID()
 {
     return SettingsStore::instance().getUID();
@@ -161,11 +156,6 @@ void App::httpGet(const QString &url, const QString &actionName, QObject *view,
 
 // --- session --------------------------------------------------------------------------------
 
-void App::loginByToken(QObject *view, const QString &callback)
-{
-    Session::loginByToken(view, callback);
-}
-
 bool App::forceLogin(const QString &callback, QObject *view)
 {
     return Session::forceLogin(callback, view);
@@ -179,11 +169,6 @@ void App::forceLoginCallback(const QByteArray &reply, QObject *view, const QStri
 QString App::randStr(qint64 length, bool digits, bool lowercase, bool uppercase, bool symbols)
 {
     return Captcha::randStr(length, digits, lowercase, uppercase, symbols);
-}
-
-QString App::requestCaptcha(const QString &actionName, QObject *view)
-{
-    return Captcha::request(actionName, view);
 }
 
 // Each activation revalidates a signed-in session and brings the menus and the focus back.

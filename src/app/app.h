@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settingsstore.h"
+#include "foundation/settingsstore.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -34,9 +34,8 @@ public:
     static const QPixmap &tavrin();
 
     // --- configuration seams --------------------------------------------------------------
-    // Folder holding "tavrin.sqlite": the user's Documents folder (the home folder where there is
-    // none; empty when neither is known) unless set before Event_Open.
-    QString documentsFolder() const;
+    // The folder holding "tavrin.sqlite" is the user's Documents folder (the home folder where
+    // there is none; none when neither is known) unless set before Event_Open.
     void setDocumentsFolder(const QString &folder);
     QString settingsFilePath() const;
 
@@ -49,7 +48,6 @@ public:
     void setSetting(const QString &key, const QString &value);
     QString getSetting(const QString &key);
     void clearSettings();
-    void addDefaultSettings();
     QString getUID();
     QString getToken();
 
@@ -60,11 +58,9 @@ public:
                  const QString &callback);
 
     // --- session (account/) ---------------------------------------------------------------
-    void loginByToken(QObject *view, const QString &callback);
     bool forceLogin(const QString &callback, QObject *view);
     void forceLoginCallback(const QByteArray &reply, QObject *view, const QString &callback);
     QString randStr(qint64 length, bool digits, bool lowercase, bool uppercase, bool symbols);
-    QString requestCaptcha(const QString &actionName, QObject *view);
 
     // --- station detail (stationdetail/) --------------------------------------------------
     void alertStationLimitation(const QString &limitation);
@@ -89,6 +85,7 @@ public:
     QRecursiveMutex &cs;
 
 private:
+    QString documentsFolder() const;
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     QString m_documentsFolder;

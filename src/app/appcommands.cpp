@@ -3,13 +3,11 @@
 
 #include "account/loginwindow.h"
 #include "account/session.h"
-#include "controls/datepicker.h"
-#include "controls/segmentedbutton.h"
-#include "extensions.h"
+#include "foundation/extensions.h"
+#include "foundation/menucommands.h"
 #include "info/contactadminwindow.h"
 #include "info/websitecreditwindow.h"
 #include "mainwindow/mainwindow.h"
-#include "menucommands.h"
 #include "service/serviceconfig.h"
 
 #include <QLineEdit>
@@ -25,20 +23,19 @@ QString websitePage(App *app, const QString &page)
            + app->getSetting(QStringLiteral("guid")) + u'?' + page;
 }
 
-bool searchBy(int segment)
+bool searchBy(SearchRouteListData::SearchCriterion criterion)
 {
-    MainWindow *window = MainWindow::instance();
-    window->SearchRouteByCriteria()->setSelectedSegment(segment);
-    window->SearchRouteByCriteria_Pressed(segment);
-    QPushButton *button = window->SearchRouteSearchButton();
+    SearchRoutePane *pane = MainWindow::instance()->searchRoutePane();
+    pane->selectCriterion(criterion);
+    QPushButton *button = pane->searchButton();
     // The search disables the button, which passes the focus on to the result list. A button
     // already disabled (a search in flight) cannot take the focus at all: the focus goes
     // straight to the list, so the keys leave the search field either way.
     if (button->isEnabled())
         button->setFocus(Qt::ShortcutFocusReason);
     else
-        window->SearchRouteRouteList()->setFocus(Qt::ShortcutFocusReason);
-    window->SearchRouteClick(button);
+        pane->routeList()->setFocus(Qt::ShortcutFocusReason);
+    pane->SearchRouteClick(button);
     return true;
 }
 
@@ -87,12 +84,12 @@ bool App::_ShortcutsInputFocus_Action()
 
 bool App::_ShortcutsSearchByStation_Action()
 {
-    return searchBy(0);
+    return searchBy(SearchRouteListData::ByStation);
 }
 
 bool App::_ShortcutsSearchByRoute_Action()
 {
-    return searchBy(1);
+    return searchBy(SearchRouteListData::ByRoute);
 }
 
 bool App::_HelpOpenWebsite_Action()

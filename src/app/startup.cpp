@@ -1,15 +1,16 @@
 #include "startup.h"
 
 #include "app.h"
-#include "extensions.h"
-#include "mainmenubar.h"
-#include "menucommands.h"
+#include "foundation/extensions.h"
+#include "foundation/mainmenubar.h"
+#include "foundation/menucommands.h"
 
 #include "account/loginwindow.h"
 #include "account/session.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/stationactions.h"
-#include "service/httpclient.h"
+#include "service/serviceenvironment.h"
+#include "stationdetail/routeactions.h"
 #include "stationdetail/stationdetailwindow.h"
 
 #include <QPointer>
@@ -23,7 +24,7 @@ void connectLayers()
 {
     Session::setMenuRefresher([] { App::instance()->loginStatusInterfaceChange(); });
     App *app = App::instance();
-    HttpClient::Environment env;
+    ServiceEnvironment env;
     env.lock = &app->cs;
     env.readCookies = [] {
         return SettingsStore::instance().getSetting(QStringLiteral("Cookie"));
@@ -39,7 +40,7 @@ void connectLayers()
                            QStringLiteral("OK"));
     };
     env.owner = app;
-    HttpClient::setEnvironment(std::move(env));
+    ServiceEnvironment::set(std::move(env));
 }
 
 void bindApplicationCommands()
@@ -85,6 +86,9 @@ void registerSubsystems()
                 window->activateWindow();
             }
         });
+    // A station strip's line link reaches the main window here.
+    RouteActions::setHandler(
+        [](const SearchRouteDetailView &route) { MainWindow::instance()->openRoute(route); });
 }
 
 } // namespace Startup

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "listdatasourcebase.h"
+#include "sectionrows.h"
 
 // The base class of every list model: an empty source by default, plus the mapping from a row of
-// a fully expanded list (header rows included) to its section and its index within the section.
-//
-// The mapping asks the source for its counts on every call, so it stays right when the values
-// behind a source change; it costs one pass over the sections, never one per row.
+// a fully expanded list (header rows included) to its section and its index within the section
+// (SectionRows, over the source's counts as they are at each call).
 class ListDataSource : public ListDataSourceBase
 {
 public:
@@ -19,7 +18,11 @@ public:
     // Section of a list row; a row past the end belongs to the last section, and with no
     // sections the answer is -1.
     virtual qint64 getSectionByRow(qint64 row) const;
-    // Index of a list row within the given section: -1 for the section's header row, 0 for the
-    // first row under it. Meaningful when section is getSectionByRow(row).
+    // Index of a list row within the given section: SectionRows::kHeaderRow for the section's
+    // header row, 0 for the first row under it, SectionRows::kNotInSection for a row outside it.
+    // Meaningful when section is getSectionByRow(row).
     virtual qint64 getRowInSection(qint64 section, qint64 row) const;
+
+private:
+    SectionRows sectionRows() const;
 };

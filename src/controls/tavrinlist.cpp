@@ -20,7 +20,13 @@ TavrinList::TavrinList(QWidget *parent)
     , m_model(new TavrinListModel(this))
 {
     setModel(m_model);
-    setItemDelegate(new TavrinListDelegate(this));
+    setItemDelegate(new TavrinListDelegate(
+        this, [this] { return m_rowHeight; },
+        [this](const QModelIndex &index, bool selected) -> std::optional<CellStyle> {
+            if (!m_paintHook)
+                return std::nullopt;
+            return cellStyle(index, selected);
+        }));
     setUniformRowHeights(true);
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectRows);
@@ -36,7 +42,7 @@ TavrinList::TavrinList(QWidget *parent)
     });
 
     const auto layoutChanged = [this] {
-        m_shownEndsDirty = true;
+        m_shownRowsDirty = true;
     };
     connect(m_model, &QAbstractItemModel::modelReset, this, layoutChanged);
     connect(this, &QTreeView::expanded, this, layoutChanged);
@@ -53,7 +59,7 @@ std::shared_ptr<ListDataSource> TavrinList::DataSource() const
 void TavrinList::setDataSource(std::shared_ptr<ListDataSource> source)
 {
     m_model->setSource(std::move(source));
-    m_shownEndsDirty = true;
+    m_shownRowsDirty = true;
     if (m_model->isSectioned()) {
         expandSections();
         return;
@@ -69,70 +75,40 @@ void TavrinList::setDataSource(std::shared_ptr<ListDataSource> source)
 void TavrinList::expandSections()
 {
     expandAll();
-    m_shownEndsDirty = true;
+    m_shownRowsDirty = true;
 }
 
-const std::vector<qint64> &TavrinList::shownEnds() const
+const SectionRows &TavrinList::shownRows() const
 {
-    if (!m_shownEndsDirty)
-        return m_shownEnds;
-    m_shownEnds.clear();
+    if (!m_shownRowsDirty)
+        return m_shownRows;
+    const qint64 sections = m_model->sectionCount();
+    m_shownRows = SectionRows(sections);
     if (m_model->isSectioned()) {
-        const int sections = m_model->rowCount();
-        m_shownEnds.reserve(sections);
-        qint64 end = 0;
-        for (int section = 0; section < sections; ++section) {
-            end += 1;
-            if (isExpanded(m_model->index(section, 0)))
-                end += m_model->rowsInSection(section);
-            m_shownEnds.push_back(end);
-        }
+        // A collapsed section shows its header row only.
+        for (int section = 0; section < int(sections); ++section)
+            m_shownRows.addSection(
+                1 + (isExpanded(m_model->index(section, 0)) ? m_model->rowsInSection(section) : 0));
     }
-    m_shownEndsDirty = false;
-    return m_shownEnds;
+    m_shownRowsDirty = false;
+    return m_shownRows;
 }
 
-qint64 TavrinList::shownStart(qint64 section) const
-{
-    return section <= 0 ? 0 : shownEnds()[size_t(section) - 1];
-}
-
-// Both mappings give, for a fully expanded list, exactly what ListDataSource computes from the
-// counts (including its answers for rows past the end and for a list without sections); the
-// difference is that a collapsed section only takes its header row.
 qint64 TavrinList::getSectionByRow(qint64 row) const
 {
-    const qint64 sections = m_model->sectionCount();
-    if (!m_model->isSectioned())
-        return sections == 1 ? 0 : sections - 1;
-    const std::vector<qint64> &ends = shownEnds();
-    const auto it = std::upper_bound(ends.begin(), ends.end(), row);
-    return it == ends.end() ? qint64(ends.size()) - 1 : qint64(it - ends.begin());
+    return shownRows().sectionOf(row);
 }
 
 qint64 TavrinList::getRowInSection(qint64 section, qint64 row) const
 {
-    const qint64 sections = m_model->sectionCount();
-    if (!m_model->isSectioned()) {
-        if (sections == 1)
-            return row;
-        return (section == sections - 1 ? std::max<qint64>(row + 1, 0) : 0) - 2;
-    }
-    const std::vector<qint64> &ends = shownEnds();
-    const qint64 last = qint64(ends.size()) - 1;
-    if (section < 0 || section > last)
-        return -2;
-    // Rows past the end count on in the last section, as the count-based mapping does.
-    const qint64 until = section == last ? row : std::min(row, ends[size_t(section)] - 1);
-    return std::max<qint64>(until - shownStart(section) + 1, 0) - 2;
+    return shownRows().rowInSection(section, row);
 }
 
 int TavrinList::rowCount() const
 {
     if (!m_model->isSectioned())
         return m_model->rowCount();
-    const std::vector<qint64> &ends = shownEnds();
-    return ends.empty() ? 0 : int(ends.back());
+    return int(shownRows().rowCount());
 }
 
 QModelIndex TavrinList::indexOfRow(int row, int column) const
@@ -141,12 +117,11 @@ QModelIndex TavrinList::indexOfRow(int row, int column) const
         return {};
     if (!m_model->isSectioned())
         return m_model->index(row, column);
-    const std::vector<qint64> &ends = shownEnds();
-    const auto it = std::upper_bound(ends.begin(), ends.end(), qint64(row));
-    if (it == ends.end())
+    const SectionRows &shown = shownRows();
+    if (row >= shown.rowCount())
         return {};
-    const int section = int(it - ends.begin());
-    const qint64 start = shownStart(section);
+    const int section = int(shown.sectionOf(row));
+    const qint64 start = shown.start(section);
     if (row == start)
         return m_model->index(section, column);
     return m_model->index(int(row - start - 1), column, m_model->index(section, 0));
@@ -160,10 +135,11 @@ int TavrinList::rowOfIndex(const QModelIndex &index) const
         return index.row();
     const QModelIndex header = index.parent();
     if (!header.isValid())
-        return int(shownStart(index.row()));
-    const qint64 start = shownStart(header.row());
-    const qint64 shownRows = shownEnds()[size_t(header.row())] - start - 1;
-    return index.row() < shownRows ? int(start + 1 + index.row()) : -1;
+        return int(shownRows().start(index.row()));
+    const SectionRows &shown = shownRows();
+    const qint64 start = shown.start(header.row());
+    const qint64 rows = shown.end(header.row()) - start - 1;
+    return index.row() < rows ? int(start + 1 + index.row()) : -1;
 }
 
 QVariant TavrinList::rowTag(int row) const
@@ -346,7 +322,7 @@ void TavrinList::setRowHeight(int height)
 void TavrinList::doItemsLayout()
 {
     QTreeView::doItemsLayout();
-    m_shownEndsDirty = true;
+    m_shownRowsDirty = true;
 }
 
 void TavrinList::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -381,7 +357,7 @@ void TavrinList::updateGeometries()
 {
     // Every change of which rows are shown ends up here, also those made through QTreeView
     // slots that emit nothing (expandAll, collapseAll, expandToDepth).
-    m_shownEndsDirty = true;
+    m_shownRowsDirty = true;
     QTreeView::updateGeometries();
 }
 

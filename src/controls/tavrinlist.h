@@ -1,8 +1,9 @@
 #pragma once
 
 #include "listdatasource.h"
+#include "sectionrows.h"
+#include "tavrinlistcellstyle.h"
 
-#include <QColor>
 #include <QString>
 #include <QTreeView>
 #include <QVariant>
@@ -29,26 +30,7 @@ class TavrinList : public QTreeView
     Q_OBJECT
 
 public:
-    // What the paint hook may change for one cell before the list draws it. Row and column are
-    // list terms; section and rowInSection are what getSectionByRow and getRowInSection give.
-    struct CellStyle
-    {
-        int row = -1;
-        int column = -1;
-        qint64 section = -1;
-        qint64 rowInSection = -1;
-        bool header = false; // a section header row
-        bool selected = false;
-        QString text;   // the cell's text; the hook may replace it
-        QString prefix; // put before and after the text, unless the text is empty
-        QString suffix;
-        qreal pointSize = 0; // 0 keeps the list's font size
-        int pixelSize = 0;   // 0 keeps the list's font size; wins over pointSize
-        bool bold = false;
-        bool underline = false;
-        QColor textColor;       // invalid: the palette's; not used while the row is selected
-        QColor backgroundColor; // invalid: none
-    };
+    using CellStyle = TavrinListCellStyle;
     using CellPaintHook = std::function<void(CellStyle &style)>;
     // Return true to consume the press: the list then neither selects nor toggles anything.
     using CellClickHook = std::function<bool(int row, int column)>;
@@ -151,10 +133,9 @@ private:
 
     void expandSections();
     void applyColumnWidths();
-    // Where each section's rows end in the list as shown, recomputed after expanding or
-    // collapsing; sectioned mode only.
-    const std::vector<qint64> &shownEnds() const;
-    qint64 shownStart(qint64 section) const;
+    // Where each section's rows lie in the list as shown, recomputed after expanding or
+    // collapsing.
+    const SectionRows &shownRows() const;
     bool onDisclosureArrow(const QModelIndex &index, const QPoint &pos) const;
 
     TavrinListModel *m_model;
@@ -164,7 +145,7 @@ private:
     CellPaintHook m_paintHook;
     CellClickHook m_clickHook;
     KeyHook m_keyHook;
-    mutable std::vector<qint64> m_shownEnds;
-    mutable bool m_shownEndsDirty = true;
+    mutable SectionRows m_shownRows;
+    mutable bool m_shownRowsDirty = true;
     bool m_releaseConsumed = false;
 };

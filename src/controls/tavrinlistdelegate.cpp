@@ -1,28 +1,29 @@
 #include "tavrinlistdelegate.h"
 
-#include "tavrinlist.h"
+#include <QFontMetrics>
 
-TavrinListDelegate::TavrinListDelegate(TavrinList *list)
+TavrinListDelegate::TavrinListDelegate(QObject *list, std::function<int()> rowHeight,
+                                       CellStyler styler)
     : QStyledItemDelegate(list)
-    , m_list(list)
+    , m_rowHeight(std::move(rowHeight))
+    , m_styler(std::move(styler))
 {}
 
 QSize TavrinListDelegate::sizeHint(const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const
 {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), m_list->defaultRowHeight()};
+    return {QStyledItemDelegate::sizeHint(option, index).width(), m_rowHeight()};
 }
 
 void TavrinListDelegate::initStyleOption(QStyleOptionViewItem *option,
                                          const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    const TavrinList::CellPaintHook &hook = m_list->cellPaintHook();
-    if (!hook)
+    const std::optional<TavrinListCellStyle> styled
+        = m_styler(index, option->state.testFlag(QStyle::State_Selected));
+    if (!styled)
         return;
-
-    const TavrinList::CellStyle style
-        = m_list->cellStyle(index, option->state.testFlag(QStyle::State_Selected));
+    const TavrinListCellStyle &style = *styled;
 
     option->text = style.text.isEmpty() ? style.text : style.prefix + style.text + style.suffix;
     if (style.pointSize > 0 || style.pixelSize > 0 || style.bold || style.underline) {

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "tavrinlistcellstyle.h"
+
 #include <QStyledItemDelegate>
 
-class TavrinList;
+#include <functional>
+#include <optional>
 
 // Draws the cells of a TavrinList after letting the list's paint hook restyle each one, and
-// gives every row the list's row height.
+// gives every row the list's row height. It asks the list through the two functions it is
+// given, so it needs nothing else of it.
 class TavrinListDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    explicit TavrinListDelegate(TavrinList *list);
+    // The cell's style as the list's paint hook leaves it; nothing while the list has no hook.
+    using CellStyler = std::function<std::optional<TavrinListCellStyle>(const QModelIndex &index,
+                                                                        bool selected)>;
+
+    TavrinListDelegate(QObject *list, std::function<int()> rowHeight, CellStyler styler);
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
@@ -19,5 +27,6 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
-    TavrinList *m_list;
+    std::function<int()> m_rowHeight;
+    CellStyler m_styler;
 };

@@ -1,9 +1,9 @@
 #include "websitecreditwindow.h"
 
-#include "app/appidentity.h"
-#include "app/clock.h"
 #include "controls/accessibility.h"
 #include "controls/tavrinimage.h"
+#include "foundation/appidentity.h"
+#include "foundation/clock.h"
 #include "infolabel.h"
 #include "service/serviceconfig.h"
 

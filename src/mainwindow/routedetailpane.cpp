@@ -1,30 +1,33 @@
 #include "routedetailpane.h"
 
-#include "app/extensions.h"
+#include "searchroutepane.h"
+#include "stationactions.h"
+
 #include "controls/accessibility.h"
+#include "controls/anchorlayout.h"
 #include "controls/clicklabel.h"
 #include "controls/colorgroup.h"
 #include "controls/datepicker.h"
-#include "controls/segmentedbutton.h"
-#include "mainwindow.h"
+#include "controls/plainlabel.h"
+#include "foundation/extensions.h"
+#include "foundation/replyhandler.h"
 #include "service/actionnames.h"
 #include "service/formbody.h"
 #include "service/httpclient.h"
 #include "service/myhttpsocket.h"
 #include "service/replydispatch.h"
-#include "service/replyenvelope.h"
 #include "service/serviceconfig.h"
-#include "stationactions.h"
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QScrollBar>
 
 namespace {
 
 constexpr int kSelectedColumn = 8;
+
+constexpr Qt::Edges kLeftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
+constexpr Qt::Edges kAll = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
 
 // Section header rows, and station names that are not settlement stations.
 constexpr ColorGroup kHeaderColor(qRgb(0x2A, 0x52, 0xBE), qRgb(0xB2, 0xFF, 0xFF));
@@ -48,16 +51,55 @@ bool isReturn(const QKeyEvent *event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
+// A label that shows names that came from the service.
+QLabel *centredLabel(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    PlainLabel::setUp(label);
+    label->setText(text);
+    return label;
+}
+
 } // namespace
 
-RouteDetailPane::RouteDetailPane(MainWindow *window)
-    : QObject(window)
-    , m_window(window)
-    , m_list(window->RouteDetailStationList())
-    , m_routeName(window->RouteDetailRouteName())
-    , m_pageNo(window->RouteDetailPageNo())
-    , m_dataDate(window->RouteDetailDataDate())
+RouteDetailPane::RouteDetailPane(QWidget *content, AnchorLayout *layout, SearchRoutePane *routes)
+    : QObject(content)
+    , m_routes(routes)
 {
+    m_routeName
+        = centredLabel(QStringLiteral("RouteDetailRouteName"), QStringLiteral("线路名"), content);
+    QFont nameFont = m_routeName->font();
+    nameFont.setPointSize(25);
+    m_routeName->setFont(nameFont);
+    layout->addWidget(m_routeName, QRect(344, 32, 660, 35), kLeftTopRight);
+
+    // A link to the line's remarks, enabled when a line has them.
+    m_pageNo = new ClickLabel(content);
+    m_pageNo->setObjectName(QStringLiteral("RouteDetailPageNo"));
+    PlainLabel::setUp(m_pageNo);
+    m_pageNo->setText(QStringLiteral("· 0 ·"));
+    m_pageNo->setFocusPolicy(Qt::NoFocus);
+    m_pageNo->setCursor(Qt::ArrowCursor);
+    layout->addWidget(m_pageNo, QRect(344, 74, 660, 18), kLeftTopRight);
+
+    m_dataDate = centredLabel(QStringLiteral("RouteDetailDataDate"), QStringLiteral("2021-02-07"),
+                              content);
+    layout->addWidget(m_dataDate, QRect(344, 102, 660, 16), kLeftTopRight);
+
+    m_list = new TavrinList(content);
+    m_list->setObjectName(QStringLiteral("RouteDetailStationList"));
+    m_list->setColumnCount(10);
+    m_list->setHeaderHidden(false);
+    m_list->setColumnWidths(QStringLiteral("11%, 16%, 10%, 10%, 13%, 5%, 10%, 10%, 10%, 5%"));
+    m_list->setDisclosureEnabled(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setRowHeight(20);
+    Accessibility::setName(m_list, QStringLiteral("车站列表"));
+    layout->addWidget(m_list, QRect(344, 149, 660, 599), kAll);
+
     m_list->setCellPaintHook(
         [this](TavrinList::CellStyle &style) { RouteDetailStationList_CellTextPaint(style); });
     m_list->setCellClickHook(
@@ -66,8 +108,10 @@ RouteDetailPane::RouteDetailPane(MainWindow *window)
     connect(m_list, &TavrinList::cellDoubleClicked, this,
             [this](int row, int) { RouteDetailStationList_DoubleClick(row); });
 
-    window->SearchRouteRouteList()->setCellClickHook(
+    m_routes->routeList()->setCellClickHook(
         [this](int row, int column) { return SearchRouteRouteList_CellClick(row, column); });
+    m_routes->setReturnKeyHandler(
+        [this](QKeyEvent *event) { return SearchRouteRouteList_ReturnKey(event); });
 
     // The page label shows the remarks on a click, or on Return or space once it has the focus;
     // it keeps the system's look until the first line is shown.
@@ -75,20 +119,20 @@ RouteDetailPane::RouteDetailPane(MainWindow *window)
     connect(m_pageNo, &ClickLabel::mouseDown, this, [this] { RouteDetailPageNo_MouseDown(); });
 }
 
-void RouteDetailPane::registerReplyHandlers()
+void RouteDetailPane::registerReplyHandlers(std::function<RouteDetailPane *()> pane)
 {
-    // A reply after the main window has closed finds no window and opens none.
+    // A reply after the main window has closed finds no pane and opens none.
     ReplyDispatch::registerHandler(ActionNames::SearchRouteDetail,
-                                   [](const QByteArray &body, const MyHTTPSocket &socket) {
-                                       if (MainWindow *w = MainWindow::existing())
-                                           w->getRouteDetailCallback(body, socket.currentView);
+                                   [pane](const QByteArray &body, const MyHTTPSocket &socket) {
+                                       if (RouteDetailPane *p = pane())
+                                           p->getRouteDetailCallback(body, socket.currentView);
                                    });
 }
 
 bool RouteDetailPane::activateRowDetail(int row)
 {
-    TavrinList *results = m_window->SearchRouteRouteList();
-    const std::shared_ptr<SearchRouteListData> routes = m_window->RouteList();
+    TavrinList *results = m_routes->routeList();
+    const std::shared_ptr<SearchRouteListData> routes = m_routes->model();
     if (!routes)
         return false;
     if (routes->SectionCount() > 1 && results->isHeaderRow(row))
@@ -99,12 +143,12 @@ bool RouteDetailPane::activateRowDetail(int row)
         return false;
 
     SearchRouteDetailView route;
-    route.dataType = m_window->SearchRouteDataType()->sqlDate();
+    route.dataType = m_routes->dataType()->sqlDate();
     route.routeVersionID = routes->getIDByRow(s, r);
     route.appearanceID = 1;
     route.branchID = 1;
     // The kind the list was built for, whatever segment is selected now.
-    if (routes->searchCriteriaType() == 0) {
+    if (routes->searchCriteriaType() == SearchRouteListData::ByStation) {
         route.fromStationName = routes->getStationNameByRow(s, r);
         route.fromStationID = routes->getStationIDByRow(s, r);
     }
@@ -119,7 +163,7 @@ void RouteDetailPane::getRouteDetail()
     if (!m_selected)
         return;
     SearchRouteDetailView route = *m_selected;
-    route.dataType = m_window->SearchRouteDataType()->sqlDate();
+    route.dataType = m_routes->dataType()->sqlDate();
     requestRoute(route);
 }
 
@@ -133,6 +177,14 @@ void RouteDetailPane::requestRoute(const SearchRouteDetailView &route)
     postRouteDetailRequest(body, m_requests.issue(route, this));
 }
 
+void RouteDetailPane::openRoute(const SearchRouteDetailView &route)
+{
+    m_routes->dataType()->setDate(QDate::fromString(route.dataType, Qt::ISODate));
+    m_routes->searchFor(route.routeName, SearchRouteListData::ByRoute);
+    // The record becomes RouteSelected when its reply is shown.
+    requestRoute(route);
+}
+
 void RouteDetailPane::getRouteDetailCallback(const QByteArray &body, const QObject *view)
 {
     const RequestTag *tag = m_requests.latest(view);
@@ -141,19 +193,11 @@ void RouteDetailPane::getRouteDetailCallback(const QByteArray &body, const QObje
     const SearchRouteDetailView route = *tag->record<SearchRouteDetailView>();
     m_requests.finish();
 
-    const RouteDetailReply::Result reply = RouteDetailReply::decode(body);
-    switch (reply.kind) {
-    case RouteDetailReply::Result::Kind::Malformed:
-        showMalformedReply();
-        return;
-    case RouteDetailReply::Result::Kind::Refused:
-        Extensions::MsgBox(QStringLiteral("错误"), reply.confirmString, QStringLiteral("OK"));
-        return;
-    case RouteDetailReply::Result::Kind::Accepted:
-        loadData(reply.detail, route);
-        m_list->setFocus(Qt::OtherFocusReason);
-        return;
-    }
+    ReplyHandler::handle(RouteDetailReply::decode(body),
+                         [this, &route](const RouteDetailReply::Detail &detail) {
+                             loadData(detail, route);
+                             m_list->setFocus(Qt::OtherFocusReason);
+                         });
 }
 
 void RouteDetailPane::loadData(const RouteDetailReply::Detail &data,
@@ -220,10 +264,8 @@ void RouteDetailPane::searchLinesThroughStation(int row)
     const auto at = stationAt(row);
     if (!at)
         return;
-    m_window->SearchRouteInput()->setText(m_model->getNameByRow(at->first, at->second));
-    m_window->SearchRouteByCriteria()->setSelectedSegment(0);
-    m_window->SearchRouteByCriteria_Pressed(0);
-    m_window->SearchRouteClick(m_window->SearchRouteSearchButton());
+    m_routes->searchFor(m_model->getNameByRow(at->first, at->second),
+                        SearchRouteListData::ByStation);
 }
 
 bool RouteDetailPane::SearchRouteRouteList_CellClick(int row, int)
@@ -235,7 +277,7 @@ bool RouteDetailPane::SearchRouteRouteList_ReturnKey(QKeyEvent *event)
 {
     if (!isReturn(event) || isShortcut(event))
         return false;
-    TavrinList *results = m_window->SearchRouteRouteList();
+    TavrinList *results = m_routes->routeList();
     const int selected = results->selectedRow();
     if (selected < 0 || results->isHeaderRow(selected))
         return false;

@@ -1,33 +1,45 @@
 #pragma once
 
-#include "controls/tavrinlist.h"
-#include "searchroutedetailview.h"
 #include "searchroutestationlistdata.h"
+
+#include "controls/tavrinlist.h"
 #include "service/requesttag.h"
+#include "service/searchroutedetailview.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class AnchorLayout;
 class ClickLabel;
-class MainWindow;
 class QKeyEvent;
 class QLabel;
+class QWidget;
+class SearchRoutePane;
 
-// The right pane of the main window: the line chosen in the result list (or opened from a
-// station window) with its name, page, data date and stations. It owns the behaviour of the
-// window's four right-pane controls, the shown line's record (`RouteSelected`) and the station
-// list's model (`RouteStationList`). The window keeps the written method names as forwards.
+// The right pane of the main window: the line chosen in the result list of the search pane (or
+// opened from a station window) with its name, page, data date and stations. It owns its four
+// controls, the shown line's record (`RouteSelected`) and the station list's model
+// (`RouteStationList`). The window keeps the written names as forwards.
 class RouteDetailPane : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit RouteDetailPane(MainWindow *window);
+    // Creates the pane's controls in content, placed by layout; the lines come from the result
+    // list of routes.
+    RouteDetailPane(QWidget *content, AnchorLayout *layout, SearchRoutePane *routes);
 
-    // Routes the route-detail replies to the open main window's pane. Called once at start-up.
-    static void registerReplyHandlers();
+    // Routes the route-detail replies to the pane while there is one. Called once at start-up;
+    // the pane is reached through the window that owns it.
+    static void registerReplyHandlers(std::function<RouteDetailPane *()> pane);
+
+    QLabel *routeName() const { return m_routeName; }
+    ClickLabel *pageNo() const { return m_pageNo; }
+    QLabel *dataDate() const { return m_dataDate; }
+    TavrinList *stationList() const { return m_list; }
 
     // The line shown and its selected station; none before the first line was shown. It is
     // replaced when a reply to the latest request is applied, so it always names what is shown.
@@ -41,6 +53,9 @@ public:
     void getRouteDetail();
     // Asks for the line a record names; it becomes `RouteSelected` when its reply is shown.
     void requestRoute(const SearchRouteDetailView &route);
+    // Shows a line named by a station window's line link: searches it by name for its date and
+    // opens it, measuring "自选站" from the record's station, pass and branch.
+    void openRoute(const SearchRouteDetailView &route);
     // A reply; view is the request's tag. Replies to superseded requests are dropped.
     void getRouteDetailCallback(const QByteArray &body, const QObject *view);
     void loadData(const RouteDetailReply::Detail &data, const SearchRouteDetailView &route);
@@ -66,11 +81,11 @@ private:
     std::optional<std::pair<qint64, qint64>> stationAt(int row) const;
     void advanceSelection();
 
-    MainWindow *m_window;
-    TavrinList *m_list;
-    QLabel *m_routeName;
-    ClickLabel *m_pageNo;
-    QLabel *m_dataDate;
+    SearchRoutePane *m_routes;
+    QLabel *m_routeName = nullptr;
+    ClickLabel *m_pageNo = nullptr;
+    QLabel *m_dataDate = nullptr;
+    TavrinList *m_list = nullptr;
     std::optional<SearchRouteDetailView> m_selected;
     std::shared_ptr<SearchRouteStationListData> m_model;
     RequestSequence m_requests;

@@ -15,7 +15,7 @@ void SearchRouteListData::init(qint64 criteriaType)
 void SearchRouteListData::addRow(const QJsonObject &row)
 {
     QString key;
-    if (m_searchCriteriaType == 0) {
+    if (m_searchCriteriaType == ByStation) {
         key = ReplyValue::text(row.value(u"zhanming"_s));
         // The first row of a station decides its id.
         if (!m_stations.contains(key))

@@ -8,7 +8,7 @@
 #include <QString>
 
 // The lines one route search found, as the data source of the result list. A search by station
-// (criteria type 0) gives one section per station the lines were found at, titled with the
+// gives one section per station the lines were found at, titled with the
 // station's name; a search by line name gives one section, with an empty key, holding every line.
 //
 // Sections keep the order in which their station first appears in the reply. The service sends
@@ -21,6 +21,10 @@
 class SearchRouteListData : public ListDataSource
 {
 public:
+    // What a search looked for: the values of searchCriteriaType, in the order of the search
+    // pane's segments.
+    enum SearchCriterion : int { ByStation = 0, ByRoute = 1 };
+
     struct Section
     {
         QString key;             // the station name; empty for a search by line name

@@ -1,17 +1,17 @@
 #include "searchroutepane.h"
 
 #include "account/session.h"
-#include "app/extensions.h"
 #include "controls/accessibility.h"
 #include "controls/anchorlayout.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
+#include "foundation/extensions.h"
+#include "foundation/replyhandler.h"
 #include "service/actionnames.h"
 #include "service/formbody.h"
 #include "service/httpclient.h"
 #include "service/myhttpsocket.h"
 #include "service/replydispatch.h"
-#include "service/replyenvelope.h"
 #include "service/routesearchreply.h"
 #include "service/serviceconfig.h"
 
@@ -64,7 +64,7 @@ SearchRoutePane::SearchRoutePane(QWidget *content, AnchorLayout *layout)
     m_criteria = named(new SegmentedButton(content), "SearchRouteByCriteria");
     m_criteria->addSegment(QStringLiteral("按站搜索"), 142);
     m_criteria->addSegment(QStringLiteral("按线搜索"), 142);
-    m_criteria->setSelectedSegment(0);
+    m_criteria->setSelectedSegment(SearchRouteListData::ByStation);
     Accessibility::setName(m_criteria, QStringLiteral("搜索方式"));
     layout->addWidget(m_criteria, QRect(20, 66, 285, 24), kLeftTop);
 
@@ -105,6 +105,19 @@ void SearchRoutePane::registerReplyHandlers(std::function<SearchRoutePane *()> p
                                 [pane] { pane()->searchRouteList(); });
 }
 
+void SearchRoutePane::selectCriterion(SearchRouteListData::SearchCriterion criterion)
+{
+    m_criteria->setSelectedSegment(criterion);
+    SearchRouteByCriteria_Pressed(criterion);
+}
+
+void SearchRoutePane::searchFor(const QString &text, SearchRouteListData::SearchCriterion criterion)
+{
+    m_input->setText(text);
+    selectCriterion(criterion);
+    SearchRouteClick(m_searchButton);
+}
+
 void SearchRoutePane::SearchRouteClick(QPushButton *button)
 {
     button->setEnabled(false);
@@ -117,7 +130,7 @@ void SearchRoutePane::searchRouteList()
 {
     const QString text = m_input->text();
     FormBody body;
-    if (m_criteria->selectedSegment() == 0) {
+    if (m_criteria->selectedSegment() == SearchRouteListData::ByStation) {
         body.add(QStringLiteral("routename"), QString());
         body.add(QStringLiteral("stationname"), text);
     } else {
@@ -133,33 +146,28 @@ void SearchRoutePane::searchRouteList()
 void SearchRoutePane::searchRouteListCallback(const QByteArray &body)
 {
     m_searchButton->setEnabled(true);
-    const std::optional<RouteSearchReply> reply = decodeRouteSearchReply(body);
-    if (!reply) {
-        showMalformedReply();
-        return;
-    }
-    if (!reply->accepted) {
-        Extensions::MsgBox(QStringLiteral("错误"), reply->confirmString, QStringLiteral("OK"));
-        return;
-    }
-    if (reply->rows.isEmpty()) {
-        Extensions::MsgBox(QStringLiteral("无结果"), QStringLiteral("未找到符合您查询条件的结果。"),
-                           QStringLiteral("OK"));
-        return;
-    }
-    // The search kind is the one selected now, when the reply is handled.
-    auto model = std::make_shared<SearchRouteListData>();
-    model->init(m_criteria->selectedSegment());
-    for (const QJsonObject &row : reply->rows)
-        model->addRow(row);
-    m_model = model;
-    m_routeList->setDataSource(model);
-    m_routeList->setFocus(Qt::OtherFocusReason);
+    ReplyHandler::handle(decodeRouteSearchReply(body), [this](const QList<QJsonObject> &rows) {
+        if (rows.isEmpty()) {
+            Extensions::MsgBox(QStringLiteral("无结果"),
+                               QStringLiteral("未找到符合您查询条件的结果。"),
+                               QStringLiteral("OK"));
+            return;
+        }
+        // The search kind is the one selected now, when the reply is handled.
+        auto model = std::make_shared<SearchRouteListData>();
+        model->init(m_criteria->selectedSegment());
+        for (const QJsonObject &row : rows)
+            model->addRow(row);
+        m_model = model;
+        m_routeList->setDataSource(model);
+        m_routeList->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void SearchRoutePane::SearchRouteByCriteria_Pressed(int segment)
 {
-    m_input->setPlaceholderText(segment == 0 ? kStationHint : kRouteHint);
+    m_input->setPlaceholderText(segment == SearchRouteListData::ByStation ? kStationHint
+                                                                          : kRouteHint);
 }
 
 void SearchRoutePane::SearchRouteRouteList_CellTextPaint(TavrinList::CellStyle &style)

@@ -44,6 +44,11 @@ public:
         m_returnKeyHandler = std::move(handler);
     }
 
+    // Selects the kind of search as a press on its segment does.
+    void selectCriterion(SearchRouteListData::SearchCriterion criterion);
+    // Searches text as that kind, as a click on the search button does.
+    void searchFor(const QString &text, SearchRouteListData::SearchCriterion criterion);
+
     void SearchRouteClick(QPushButton *button);
     void searchRouteList();
     void searchRouteListCallback(const QByteArray &body);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/listdatasource.h"
-#include "searchroutedetailview.h"
 #include "service/routedetailreply.h"
+#include "service/searchroutedetailview.h"
 
 #include <QList>
 #include <QString>

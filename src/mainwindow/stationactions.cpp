@@ -1,5 +1,7 @@
 #include "stationactions.h"
 
+#include "service/actionnames.h"
+
 namespace StationActions {
 
 namespace {
@@ -29,6 +31,8 @@ void showLimitation(const QString &codes)
     const LimitationHandler handler = handlers().limitation;
     if (handler)
         handler(codes);
+    else
+        reportUnsetHook("StationActions::showLimitation");
 }
 
 void openStation(qint64 stationID, const QString &dataType)
@@ -36,6 +40,8 @@ void openStation(qint64 stationID, const QString &dataType)
     const OpenStationHandler handler = handlers().openStation;
     if (handler)
         handler(stationID, dataType);
+    else
+        reportUnsetHook("StationActions::openStation");
 }
 
 } // namespace StationActions

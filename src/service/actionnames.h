@@ -32,3 +32,7 @@ inline bool doesNothing(const QString &name)
 // A name that reached a registry with nothing registered under it: a programming error, fatal
 // in debug builds and a warning in release builds.
 void reportUnknownName(const char *registry, const QString &name);
+// A hook that start-up fills, used before it was filled: the same kind of error, reported the
+// same way, so that what it should have done (tell the user of a failed request, say) does not
+// vanish unnoticed.
+void reportUnsetHook(const char *hook);

@@ -2,6 +2,7 @@
 
 #include "cookiejar.h"
 #include "myhttpsocket.h"
+#include "serviceenvironment.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -18,15 +19,9 @@ namespace HttpClient {
 
 namespace {
 
-Environment &theEnvironment()
-{
-    static Environment environment;
-    return environment;
-}
-
 QNetworkRequest buildRequest(const QString &url)
 {
-    const Environment &env = environment();
+    const ServiceEnvironment &env = ServiceEnvironment::current();
     QByteArray cookie;
     if (env.readCookies) {
         QMutexLocker lock(env.lock);
@@ -76,7 +71,7 @@ void requestReleased()
 MyHTTPSocket *newSocket(const QString &actionName, QObject *view, const QString &callback)
 {
     auto *socket = new MyHTTPSocket(actionName, view, callback);
-    socket->setParent(environment().owner);
+    socket->setParent(ServiceEnvironment::current().owner);
     InFlight &counts = inFlight();
     counts.peak = std::max(counts.peak, ++counts.now);
     QObject::connect(socket, &QObject::destroyed, requestReleased);
@@ -84,16 +79,6 @@ MyHTTPSocket *newSocket(const QString &actionName, QObject *view, const QString 
 }
 
 } // namespace
-
-void setEnvironment(Environment environment)
-{
-    theEnvironment() = std::move(environment);
-}
-
-const Environment &environment()
-{
-    return theEnvironment();
-}
 
 void post(const QString &url, const QString &actionName, QObject *view, const QByteArray &body,
           const QString &callback)

@@ -3,32 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
 class QObject;
-class QRecursiveMutex;
 
-// Sends requests to the service. The service layer knows nothing above it: what it needs of
-// the application (where the cookies are kept and under which lock, how to tell the user that
-// the network failed) is handed to it once at start-up.
+// Sends requests to the service, with the cookies and under the owner that ServiceEnvironment
+// gives.
 namespace HttpClient {
-
-struct Environment
-{
-    // Guards the stored cookies while a request reads them or a reply writes them.
-    QRecursiveMutex *lock = nullptr;
-    std::function<QString()> readCookies;
-    std::function<void(const QString &)> writeCookies;
-    // Shown once per request that failed before a complete reply arrived.
-    std::function<void()> reportTransportFailure;
-    // Shown once per reply its handler cannot understand.
-    std::function<void()> reportMalformedReply;
-    // Requests in flight are its children, so they end with it.
-    QObject *owner = nullptr;
-};
-
-void setEnvironment(Environment environment);
-const Environment &environment();
 
 // The reply reaches the handler registered for actionName (ReplyDispatch), tagged with view
 // and callback.

@@ -4,47 +4,38 @@
 
 #include <QJsonObject>
 
-std::optional<LoginReply> decodeLoginReply(const QByteArray &reply)
+LoginReply decodeLoginReply(const QByteArray &reply)
 {
     const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(reply);
-    if (!envelope)
-        return std::nullopt;
-    LoginReply decoded;
-    decoded.accepted = envelope->accepted();
-    if (!decoded.accepted) {
-        decoded.confirmString = envelope->confirmString;
-        return decoded;
-    }
+    if (!envelope || !envelope->accepted())
+        return LoginReply::notAccepted(envelope);
     const std::optional<qint64> uid
         = ReplyValue::requiredInteger(envelope->data.value(QLatin1String("uid")));
     const QJsonValue token = envelope->data.value(QLatin1String("token"));
     if (!uid)
-        return std::nullopt;
+        return {};
+    LoginSession session;
     if (token.isString()) {
-        decoded.token = token.toString();
+        session.token = token.toString();
     } else if (const auto number
                = token.isDouble() ? ReplyValue::requiredInteger(token) : std::nullopt) {
-        decoded.token = QString::number(*number);
+        session.token = QString::number(*number);
     } else {
-        return std::nullopt;
+        return {};
     }
-    decoded.uid = *uid;
-    return decoded;
+    session.uid = *uid;
+    return LoginReply::accepted(std::move(session));
 }
 
-std::optional<AutoLoginReply> decodeAutoLoginReply(const QByteArray &reply)
+AutoLoginReply decodeAutoLoginReply(const QByteArray &reply)
 {
     const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(reply);
     if (!envelope || (!envelope->confirmed && !envelope->hasSuccess))
-        return std::nullopt;
-    AutoLoginReply decoded;
-    if (envelope->accepted()) {
-        decoded.outcome = AutoLoginReply::Outcome::Accepted;
-    } else if (!envelope->confirmed && !envelope->success) {
-        decoded.outcome = AutoLoginReply::Outcome::Expired;
-    } else if (envelope->confirmed) {
-        decoded.outcome = AutoLoginReply::Outcome::Refused;
-        decoded.confirmString = envelope->confirmString;
-    }
-    return decoded;
+        return {};
+    if (envelope->confirmed && !envelope->success)
+        return AutoLoginReply::notAccepted(envelope);
+    if (envelope->accepted())
+        return AutoLoginReply::accepted(SessionState::Valid);
+    return AutoLoginReply::accepted(envelope->success ? SessionState::Unknown
+                                                      : SessionState::Ended);
 }

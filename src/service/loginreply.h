@@ -1,39 +1,33 @@
 #pragma once
 
+#include "decodedreply.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 // The replies of the two logins, decoded without touching any widget or setting.
 
-// The answer to a login with user name and password.
-struct LoginReply
+// What an accepted login with user name and password gives.
+struct LoginSession
 {
-    bool accepted = false;
-    QString confirmString; // the service's message when refused
-    qint64 uid = 0;        // when accepted
-    QString token;         // when accepted
+    qint64 uid = 0;
+    QString token;
 };
+using LoginReply = DecodedReply<LoginSession>;
 
-// Nothing when the reply is malformed: not an envelope, or accepted without an integer "uid"
-// (a JSON number or numeric text) and a "token" (text, or a whole number read as its decimal
-// text) in its "data".
-std::optional<LoginReply> decodeLoginReply(const QByteArray &reply);
+// Malformed: not an envelope, or accepted without an integer "uid" (a JSON number or numeric
+// text) and a "token" (text, or a whole number read as its decimal text) in its "data".
+LoginReply decodeLoginReply(const QByteArray &reply);
 
-// The answer to an automatic login by token (the session check).
-struct AutoLoginReply
-{
-    enum class Outcome {
-        Accepted, // the session is good
-        Expired,  // neither confirmed nor successful: the session ended
-        Refused,  // confirmed but not successful: the service says why
-        Ignored,  // successful but not confirmed: nothing to do
-    };
-    Outcome outcome = Outcome::Ignored;
-    QString confirmString;
+// What the service says of the session an automatic login by token (the session check) names.
+// Only a reply that is confirmed but not successful is refused (the service says why).
+enum class SessionState {
+    Valid,   // confirmed and successful: the session is good
+    Ended,   // neither confirmed nor successful: the session ended
+    Unknown, // successful but not confirmed: nothing to do
 };
+using AutoLoginReply = DecodedReply<SessionState>;
 
-// Nothing when the reply is malformed. An unconfirmed reply without a "success" flag cannot be
-// told apart from "session ended" and must not end the session, so it is malformed too.
-std::optional<AutoLoginReply> decodeAutoLoginReply(const QByteArray &reply);
+// Malformed also when unconfirmed without a "success" flag: that cannot be told apart from "the
+// session ended" and must not end the session.
+AutoLoginReply decodeAutoLoginReply(const QByteArray &reply);

@@ -1,10 +1,11 @@
 #include "myhttpsocket.h"
 
+#include "actionnames.h"
 #include "cookiejar.h"
-#include "httpclient.h"
 #include "networkaccess.h"
 #include "replydispatch.h"
 #include "serviceconfig.h"
+#include "serviceenvironment.h"
 
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -75,7 +76,7 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
 {
     Q_UNUSED(url);
     Q_UNUSED(httpStatus); // every completed reply goes to its handler, whatever its status
-    const HttpClient::Environment &env = HttpClient::environment();
+    const ServiceEnvironment &env = ServiceEnvironment::current();
     const QList<QByteArray> setCookies = CookieJar::setCookieValues(headers);
     if (!setCookies.isEmpty() && env.readCookies && env.writeCookies) {
         QMutexLocker lock(env.lock);
@@ -89,6 +90,8 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
 void MyHTTPSocket::Event_Error(QNetworkReply::NetworkError error)
 {
     Q_UNUSED(error); // the details mean nothing to the user
-    if (const auto &report = HttpClient::environment().reportTransportFailure)
+    if (const auto &report = ServiceEnvironment::current().reportTransportFailure)
         report();
+    else
+        reportUnsetHook("ServiceEnvironment::reportTransportFailure");
 }

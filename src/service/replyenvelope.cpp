@@ -1,6 +1,7 @@
 #include "replyenvelope.h"
 
-#include "httpclient.h"
+#include "actionnames.h"
+#include "serviceenvironment.h"
 
 #include <QJsonDocument>
 
@@ -160,6 +161,8 @@ QJsonValueConstRef missing()
 
 void showMalformedReply()
 {
-    if (const auto &report = HttpClient::environment().reportMalformedReply)
+    if (const auto &report = ServiceEnvironment::current().reportMalformedReply)
         report();
+    else
+        reportUnsetHook("ServiceEnvironment::reportMalformedReply");
 }

@@ -44,31 +44,23 @@ bool Station::flag(QStringView key) const
 
 Result decode(const QByteArray &body)
 {
-    Result result;
     const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(body);
-    if (!envelope)
-        return result;
-    if (!envelope->accepted()) {
-        result.kind = Result::Kind::Refused;
-        result.confirmString = envelope->confirmString;
-        return result;
-    }
+    if (!envelope || !envelope->accepted())
+        return Result::notAccepted(envelope);
     const QJsonValue stations = envelope->data.value(QLatin1String("data"));
     if (!stations.isArray())
-        return result;
+        return {};
     Detail detail;
     const QJsonArray array = stations.toArray();
     detail.stations.reserve(array.size());
     for (QJsonValueConstRef value : array) {
         if (!decodeStation(value, detail.stations.emplaceBack()))
-            return result;
+            return {};
     }
     detail.remarks = ReplyValue::text(envelope->data.value(QLatin1String("beizhu")));
     detail.pageNo = ReplyValue::text(envelope->data.value(QLatin1String("yema")));
     detail.dataType = ReplyValue::text(envelope->data.value(QLatin1String("type")));
-    result.kind = Result::Kind::Accepted;
-    result.detail = std::move(detail);
-    return result;
+    return Result::accepted(std::move(detail));
 }
 
 } // namespace RouteDetailReply

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decodedreply.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -51,13 +53,7 @@ struct Detail
     QString dataType;        // "type"
 };
 
-struct Result
-{
-    enum class Kind { Accepted, Refused, Malformed };
-    Kind kind = Kind::Malformed;
-    QString confirmString; // the service's text of a refusal
-    Detail detail;         // filled when accepted
-};
+using Result = DecodedReply<Detail>;
 
 // Malformed: not a JSON envelope, "data" or its "data" of the wrong kind, a station that is not
 // an object, a station without "id", "juqishizhanlicheng" or "zhixian" as whole numbers, or one

@@ -1,25 +1,18 @@
 #include "routesearchreply.h"
 
-#include "replyenvelope.h"
-
-std::optional<RouteSearchReply> decodeRouteSearchReply(const QByteArray &reply)
+RouteSearchReply decodeRouteSearchReply(const QByteArray &reply)
 {
     const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(reply);
-    if (!envelope)
-        return std::nullopt;
-    RouteSearchReply decoded;
-    decoded.accepted = envelope->accepted();
-    if (!decoded.accepted) {
-        decoded.confirmString = envelope->confirmString;
-        return decoded;
-    }
+    if (!envelope || !envelope->accepted())
+        return RouteSearchReply::notAccepted(envelope);
     const QJsonValue rows = envelope->data.value(QLatin1String("data"));
     if (!rows.isArray())
-        return std::nullopt;
+        return {};
+    QList<QJsonObject> found;
     for (const QJsonValue &row : rows.toArray()) {
         if (!row.isObject())
-            return std::nullopt;
-        decoded.rows.append(row.toObject());
+            return {};
+        found.append(row.toObject());
     }
-    return decoded;
+    return RouteSearchReply::accepted(std::move(found));
 }

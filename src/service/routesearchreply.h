@@ -1,20 +1,14 @@
 #pragma once
 
+#include "decodedreply.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
-#include <QString>
 
-#include <optional>
+// The answer to a route search, decoded without touching any widget: when accepted, the lines
+// found, in reply order.
+using RouteSearchReply = DecodedReply<QList<QJsonObject>>;
 
-// The answer to a route search, decoded without touching any widget.
-struct RouteSearchReply
-{
-    bool accepted = false;
-    QString confirmString;   // the service's message when refused
-    QList<QJsonObject> rows; // the lines found, in reply order, when accepted
-};
-
-// Nothing when the reply is malformed: not an envelope, or accepted with a "data" that is not
-// an array of objects.
-std::optional<RouteSearchReply> decodeRouteSearchReply(const QByteArray &reply);
+// Malformed: not an envelope, or accepted with a "data" that is not an array of objects.
+RouteSearchReply decodeRouteSearchReply(const QByteArray &reply);

@@ -56,26 +56,20 @@ std::optional<StationDetailReply::Route> decodeRoute(const QJsonObject &o)
 
 namespace StationDetailReply {
 
-std::optional<Reply> decode(const QByteArray &body)
+Reply decode(const QByteArray &body)
 {
     const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(body);
-    if (!envelope)
-        return std::nullopt;
-    Reply reply;
-    if (!envelope->accepted()) {
-        reply.confirmString = envelope->confirmString;
-        return reply;
-    }
-    reply.accepted = true;
+    if (!envelope || !envelope->accepted())
+        return Reply::notAccepted(envelope);
     const QJsonValue record = envelope->data.value(QLatin1String("jsonData"));
     if (!record.isObject())
-        return std::nullopt;
+        return {};
     const QJsonObject o = record.toObject();
     const QJsonValue routes = o.value(QLatin1String("routes"));
     if (!routes.isArray())
-        return std::nullopt;
+        return {};
 
-    Station &s = reply.station;
+    Station s;
     s.dataType = ReplyValue::text(envelope->data.value(QLatin1String("type")));
     s.name = text(o, "zhanming");
     s.pinyinCode = text(o, "pinyinma");
@@ -87,13 +81,13 @@ std::optional<Reply> decode(const QByteArray &body)
     s.junction = text(o, "jiesuanhuoxianlusuo");
     for (const QJsonValue &element : routes.toArray()) {
         if (!element.isObject())
-            return std::nullopt;
+            return {};
         const std::optional<Route> route = decodeRoute(element.toObject());
         if (!route)
-            return std::nullopt;
+            return {};
         s.routes.append(*route);
     }
-    return reply;
+    return Reply::accepted(std::move(s));
 }
 
 } // namespace StationDetailReply

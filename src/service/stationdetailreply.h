@@ -1,10 +1,10 @@
 #pragma once
 
+#include "decodedreply.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
-#include <optional>
 
 // The station detail request and its reply: where the request goes, and a pure decoder from
 // the reply's bytes to what the station window shows. Its action and continuation names are in
@@ -46,16 +46,11 @@ struct Station
     QList<Route> routes;
 };
 
-struct Reply
-{
-    bool accepted = false;
-    QString confirmString; // the service's reason when refused
-    Station station;       // when accepted
-};
+using Reply = DecodedReply<Station>;
 
-// The reply, or nothing when it is malformed: not the envelope, "data" without a "jsonData"
-// object, "routes" not an array of objects, or a value that must be a whole number and is not
-// one (a line's version id; a neighbour's id where the neighbour is named; mileages).
-std::optional<Reply> decode(const QByteArray &body);
+// Malformed: not the envelope, "data" without a "jsonData" object, "routes" not an array of
+// objects, or a value that must be a whole number and is not one (a line's version id; a
+// neighbour's id where the neighbour is named; mileages).
+Reply decode(const QByteArray &body);
 
 } // namespace StationDetailReply

@@ -5,7 +5,6 @@
 #include "controls/plainlabel.h"
 #include "controls/searchroutebutton.h"
 #include "controls/searchstationbutton.h"
-#include "stationdetailwindow.h"
 #include "stationlimitation.h"
 #include "stationonroute.h"
 
@@ -91,7 +90,10 @@ void SearchStationDetailContainer::loadData(const StationDetailReply::Station &d
     for (const StationDetailReply::Route &route : data.routes) {
         auto *strip = new StationOnRoute(this);
         RouteListInst.append(strip);
-        strip->ParentElement = this;
+        connect(strip, &StationOnRoute::stationLinkPressed, this,
+                &SearchStationDetailContainer::stationLinkPressed);
+        connect(strip, &StationOnRoute::routeLinkPressed, this,
+                &SearchStationDetailContainer::routeLinkPressed);
         strip->move(0, y);
         const int h = strip->getHeight();
         strip->loadData(data.name, route, dataType);
@@ -121,12 +123,12 @@ bool SearchStationDetailContainer::StationDetailStationServiceLimitation_MouseDo
 
 void SearchStationDetailContainer::wheelEvent(QWheelEvent *event)
 {
-    if (!view || !view->SearchStationDetailScrollableArea_MouseWheel(event))
-        event->ignore();
+    emit wheelTurned(event);
+    event->ignore();
 }
 
 void SearchStationDetailContainer::keyPressEvent(QKeyEvent *event)
 {
-    if (!view || !view->SearchStationDetailScrollableArea_KeyDown(event))
-        event->ignore();
+    emit keyPressed(event);
+    event->ignore();
 }

@@ -1,20 +1,20 @@
 #pragma once
 
+#include "service/searchroutedetailview.h"
 #include "service/stationdetailreply.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 class ClickLabel;
 class QLabel;
-class StationDetailWindow;
 class StationOnRoute;
 
 // The content of the station window: the station's reference data as prompt/value pairs, the
 // heading of the lines through it, and one strip per line stacked below. Each load rebuilds
 // the strips and sets the panel's height to fit them (359 + 116 per line); the window scrolls
-// the panel by that height.
+// the panel by that height. The panel reports wheel turns, keys and its strips' links; the
+// window that holds it acts on them.
 class SearchStationDetailContainer : public QWidget
 {
     Q_OBJECT
@@ -24,8 +24,6 @@ public:
 
     static constexpr QSize designSize() { return {300, 359}; }
 
-    // The window holding the panel; set when the window opens.
-    QPointer<StationDetailWindow> view;
     // The strips shown now, top first.
     QList<StationOnRoute *> RouteListInst;
 
@@ -46,6 +44,14 @@ public:
 
     // Explains the limitation codes shown (also when there are none). Reports not handled.
     bool StationDetailStationServiceLimitation_MouseDown(QLabel *label, int x, int y);
+
+signals:
+    // Every wheel turn and key press over the panel; the events then go on to the window.
+    void wheelTurned(QWheelEvent *event);
+    void keyPressed(QKeyEvent *event);
+    // A strip's neighbour link and line link (StationOnRoute).
+    void stationLinkPressed(qint64 stationID, const QString &dataType);
+    void routeLinkPressed(const SearchRouteDetailView &route);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;

@@ -1,14 +1,15 @@
 #include "stationdetailwindow.h"
 
-#include "account/session.h"
-#include "app/extensions.h"
+#include "routeactions.h"
 #include "searchstationdetailcontainer.h"
+
+#include "account/session.h"
+#include "foundation/replyhandler.h"
 #include "service/actionnames.h"
 #include "service/formbody.h"
 #include "service/httpclient.h"
 #include "service/myhttpsocket.h"
 #include "service/replydispatch.h"
-#include "service/replyenvelope.h"
 #include "service/requesttag.h"
 #include "service/serviceconfig.h"
 #include "service/stationdetailreply.h"
@@ -121,6 +122,9 @@ void StationDetailWindow::registerReplyHandlers(std::function<QWidget *()> host)
 StationDetailWindow::StationDetailWindow(QWidget *parent)
     : QWidget(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    // A new window asks for what was asked last, so a continuation that creates it sends that.
+    , stationID(requests().asked.id)
+    , dataType(requests().asked.date)
 {
     setObjectName(QStringLiteral("StationDetailWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -149,18 +153,37 @@ StationDetailWindow::StationDetailWindow(QWidget *parent)
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { ensureVisible(now); });
 
-    // A new window asks for what was asked last, so a continuation that creates it sends that.
-    stationID = requests().asked.id;
-    dataType = requests().asked.date;
     requests().shown = {}; // it shows nothing until a reply comes
     Event_Open();
 }
 
 StationDetailWindow::~StationDetailWindow() = default;
 
+// From here on the panel reports to the window.
 void StationDetailWindow::Event_Open()
 {
-    m_panel->view = this;
+    connect(m_panel, &SearchStationDetailContainer::wheelTurned, this,
+            &StationDetailWindow::SearchStationDetailScrollableArea_MouseWheel,
+            Qt::UniqueConnection);
+    connect(m_panel, &SearchStationDetailContainer::keyPressed, this,
+            &StationDetailWindow::SearchStationDetailScrollableArea_KeyDown, Qt::UniqueConnection);
+    // A link's press is delivered first: the station loads, or the line opens, from the event
+    // loop, so nothing that can show a box runs while a link that the reply may delete is being
+    // pressed. With the window as the context, a station asked for by a window closed in the
+    // meantime is not loaded.
+    connect(m_panel, &SearchStationDetailContainer::stationLinkPressed, this,
+            qOverload<qint64, const QString &>(&StationDetailWindow::Update),
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(m_panel, &SearchStationDetailContainer::routeLinkPressed, this,
+            &StationDetailWindow::openRouteOfLink, Qt::UniqueConnection);
+}
+
+void StationDetailWindow::openRouteOfLink(SearchRouteDetailView route)
+{
+    // The station shown, not one asked for since whose reply has not come yet.
+    route.fromStationID = shownStationID();
+    QMetaObject::invokeMethod(
+        qApp, [route] { RouteActions::openRoute(route); }, Qt::QueuedConnection);
 }
 
 qint64 StationDetailWindow::shownStationID() const
@@ -175,8 +198,6 @@ QString StationDetailWindow::shownDataType() const
 
 void StationDetailWindow::Update(qint64 id, const QString &date)
 {
-    dataType = date;
-    stationID = id;
     requests().asked = {id, date};
     Update();
 }
@@ -207,23 +228,17 @@ void StationDetailWindow::getStationDetailCallback(const QByteArray &body)
 void StationDetailWindow::applyReply(const QByteArray &body, qint64 id, const QString &date)
 {
     // Decoded whole before anything changes, so a bad reply leaves the window as it was.
-    const std::optional<StationDetailReply::Reply> reply = StationDetailReply::decode(body);
-    if (!reply) {
-        showMalformedReply();
-        return;
-    }
-    if (!reply->accepted) {
-        Extensions::MsgBox(QStringLiteral("错误"), reply->confirmString, QStringLiteral("OK"));
-        return;
-    }
-    requests().shown = {id, date};
-    m_panel->loadData(reply->station, date);
+    ReplyHandler::handle(StationDetailReply::decode(body),
+                         [&](const StationDetailReply::Station &station) {
+                             requests().shown = {id, date};
+                             m_panel->loadData(station, date);
 
-    // Every load starts at the top of the new content.
-    m_wheelRemainder = 0;
-    m_scrollBar->setMaximum(scrollMaximum(m_panel->height()));
-    m_scrollBar->setValue(0);
-    m_panel->move(0, 0);
+                             // Every load starts at the top of the new content.
+                             m_wheelRemainder = 0;
+                             m_scrollBar->setMaximum(scrollMaximum(m_panel->height()));
+                             m_scrollBar->setValue(0);
+                             m_panel->move(0, 0);
+                         });
 }
 
 int StationDetailWindow::scrollMaximum(int panelHeight)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/searchroutedetailview.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -28,9 +30,11 @@ public:
     // closed), a late reply or continuation creates no window.
     static void registerReplyHandlers(std::function<QWidget *()> host);
 
-    // The station and date asked for last (what the next request sends).
-    qint64 stationID = 0;
-    QString dataType;
+    // The station and date asked for last (what the next request sends). They are kept once,
+    // outside the window, so that a revalidation that completes after the window was closed
+    // still sends them; these read that record.
+    const qint64 &stationID;
+    const QString &dataType;
     // The station and date of the reply shown now; 0 and empty before the first.
     qint64 shownStationID() const;
     QString shownDataType() const;
@@ -67,6 +71,8 @@ protected:
 private:
     explicit StationDetailWindow(QWidget *parent);
     void ensureVisible(QWidget *widget);
+    // A strip's line link: the line, measured from the station shown now.
+    void openRouteOfLink(SearchRouteDetailView route);
 
     QScrollBar *m_scrollBar = nullptr;
     SearchStationDetailContainer *m_panel = nullptr;

@@ -1,7 +1,7 @@
 #include "stationlimitation.h"
 
-#include "app/extensions.h"
-#include "app/settingsstore.h"
+#include "foundation/extensions.h"
+#include "foundation/settingsstore.h"
 #include "service/replyenvelope.h"
 
 #include <QJsonArray>

@@ -3,12 +3,7 @@
 #include "controls/plainlabel.h"
 #include "controls/searchroutebutton.h"
 #include "controls/searchstationbutton.h"
-#include "mainwindow/mainwindow.h"
-#include "mainwindow/searchroutedetailview.h"
-#include "searchstationdetailcontainer.h"
-#include "stationdetailwindow.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -99,13 +94,8 @@ void StationOnRoute::loadData(const QString &stationName, const StationDetailRep
     }
 }
 
-// Opens the line in the main window for the link's date, measured from the station shown here
-// in the link's branch and pass. The station window stays open.
 bool StationOnRoute::RouteName_MouseDown(SearchRouteButton *link, int, int)
 {
-    const StationDetailWindow *window = ParentElement ? ParentElement->view.data() : nullptr;
-    if (!window)
-        return false;
     SearchRouteDetailView route;
     route.dataType = link->dataType;
     route.routeVersionID = link->routeVersionID;
@@ -113,35 +103,19 @@ bool StationOnRoute::RouteName_MouseDown(SearchRouteButton *link, int, int)
     route.routeName = link->rawRouteName;
     route.appearanceID = link->appearanceID;
     route.branchID = link->branchID;
-    // The station shown, not one asked for since whose reply has not come yet.
-    route.fromStationID = window->shownStationID();
-    route.fromStationName = ParentElement->StationDetailStationName()->text();
-    // The search it starts may ask to sign in first: that box opens after the press.
-    QMetaObject::invokeMethod(
-        qApp, [route] { MainWindow::instance()->openRoute(route); }, Qt::QueuedConnection);
+    route.fromStationName = link->stationName;
+    emit routeLinkPressed(route);
     return false;
 }
 
 bool StationOnRoute::PrevStation_MouseDown(SearchStationButton *link, int, int)
 {
-    openStation(link);
+    emit stationLinkPressed(link->stationID, link->dataType);
     return false;
 }
 
 bool StationOnRoute::NextStation_MouseDown(SearchStationButton *link, int, int)
 {
-    openStation(link);
+    emit stationLinkPressed(link->stationID, link->dataType);
     return false;
-}
-
-void StationOnRoute::openStation(const SearchStationButton *link)
-{
-    StationDetailWindow *window = ParentElement ? ParentElement->view.data() : nullptr;
-    if (!window)
-        return;
-    const qint64 id = link->stationID;
-    const QString date = link->dataType;
-    // The window is the context: if it is closed before the event loop gets here, nothing runs.
-    QMetaObject::invokeMethod(
-        window, [window, id, date] { window->Update(id, date); }, Qt::QueuedConnection);
 }

@@ -1,28 +1,25 @@
 #pragma once
 
+#include "service/searchroutedetailview.h"
 #include "service/stationdetailreply.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class SearchRouteButton;
 class SearchStationButton;
-class SearchStationDetailContainer;
 
 // One line through the shown station: the line's name as a link, and beneath it the previous
 // station, this station and the next station on the line with their km posts. The neighbours
 // are links that load that station into the same window; the line link opens the line in the
-// main window, measured from the shown station.
+// main window, measured from the shown station. The strip reports its links' presses; the
+// window that shows it acts on them.
 class StationOnRoute : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit StationOnRoute(QWidget *parent = nullptr);
-
-    // The panel that holds the strip; set by the panel before the strip is filled.
-    QPointer<SearchStationDetailContainer> ParentElement;
 
     // Fills the strip once. dataType is the date the station was fetched for: the links carry
     // it, so a neighbour or line opens for the same data date.
@@ -42,16 +39,20 @@ public:
     QLabel *NextStationMileage() const { return m_nextStationMileage; }
     QLabel *CurrStationMileage() const { return m_currStationMileage; }
 
-    // Press handlers of the links. Each copies what it needs and leaves the action to the event
-    // loop, so nothing that can show a box runs while the press is being delivered to a link
-    // that the action's reply may delete. They report the press as not handled.
+    // Press handlers of the links: each reports what its link names. They report the press as
+    // not handled.
     bool RouteName_MouseDown(SearchRouteButton *link, int x, int y);
     bool PrevStation_MouseDown(SearchStationButton *link, int x, int y);
     bool NextStation_MouseDown(SearchStationButton *link, int x, int y);
 
-private:
-    void openStation(const SearchStationButton *link);
+signals:
+    // A neighbour's link: the station and the date it is to be loaded for.
+    void stationLinkPressed(qint64 stationID, const QString &dataType);
+    // The line link: the line, its date, and the shown station's name, pass and branch; the
+    // station's id is the window's to add.
+    void routeLinkPressed(const SearchRouteDetailView &route);
 
+private:
     SearchRouteButton *m_routeName = nullptr;
     QLabel *m_currStation = nullptr;
     QLabel *m_prevArrow = nullptr;

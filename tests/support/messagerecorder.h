@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/extensions.h"
+#include "foundation/extensions.h"
 
 #include <QList>
 

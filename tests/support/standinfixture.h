@@ -59,11 +59,11 @@ public:
                 done = true;
                 // Stored as an accepted login stores it, the whole reply included (the
                 // limitation explanations are read from it).
-                const auto reply = decodeLoginReply(body);
-                if (!reply || !reply->accepted)
+                const LoginReply reply = decodeLoginReply(body);
+                if (reply.kind != ReplyKind::Accepted)
                     return;
-                app->setSetting(QStringLiteral("uid"), QString::number(reply->uid));
-                app->setSetting(QStringLiteral("token"), reply->token);
+                app->setSetting(QStringLiteral("uid"), QString::number(reply.detail.uid));
+                app->setSetting(QStringLiteral("token"), reply.detail.token);
                 app->setSetting(QStringLiteral("currentUserData"), QString::fromUtf8(body));
             });
         const QByteArray body

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/app.h"
-#include "app/extensions.h"
 #include "app/startup.h"
+#include "foundation/extensions.h"
 
 #include <QTest>
 

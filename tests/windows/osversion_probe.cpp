@@ -8,7 +8,7 @@
 // a failed lookup prints "error: " and the exception's text. Several queries share one process
 // because starting a Windows program under Wine costs far more than the queries.
 
-#include "app/osversion_query.h"
+#include "foundation/osversion_query.h"
 
 #include <cstdio>
 #include <stdexcept>

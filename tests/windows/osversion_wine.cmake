@@ -58,8 +58,8 @@ run_or_fail("windres of ${RC_DIR}/tavrin.rc"
 # needs no MinGW runtime DLLs inside the prefix.
 set(sources
     "${SOURCE_DIR}/tests/windows/osversion_probe.cpp"
-    "${SOURCE_DIR}/src/app/osversion_win.cpp"
-    "${SOURCE_DIR}/src/app/osversion_text.cpp")
+    "${SOURCE_DIR}/src/foundation/osversion_win.cpp"
+    "${SOURCE_DIR}/src/foundation/osversion_text.cpp")
 run_or_fail("Compiling the version query"
     "${MINGW_CXX}" -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -DUNICODE -D_UNICODE
     -I "${SOURCE_DIR}/src" -c ${sources})

@@ -2,8 +2,10 @@
 
 #include <QString>
 
-// The line shown in the route detail pane and the station its "自选站" distances are measured
-// from. A plain record: a new one has empty texts and zeros.
+// A line as the route detail pane asks for it and shows it: the line and data date a route
+// detail request names, the station its "自选站" distances are measured from, and once its
+// reply is shown, the line's remarks. A plain record: a new one has empty texts and zeros. The
+// main window's route pane keeps it, and a station window's line link hands one over.
 struct SearchRouteDetailView
 {
     QString dataType;          // data date, yyyy-MM-dd

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QtGlobal>
+
+// What the paint hook of a TavrinList may change for one cell before the list draws it (it is
+// TavrinList::CellStyle there). Row and column are
+// list terms; section and rowInSection are what getSectionByRow and getRowInSection give.
+struct TavrinListCellStyle
+{
+    int row = -1;
+    int column = -1;
+    qint64 section = -1;
+    qint64 rowInSection = -1;
+    bool header = false; // a section header row
+    bool selected = false;
+    QString text;   // the cell's text; the hook may replace it
+    QString prefix; // put before and after the text, unless the text is empty
+    QString suffix;
+    qreal pointSize = 0; // 0 keeps the list's font size
+    int pixelSize = 0;   // 0 keeps the list's font size; wins over pointSize
+    bool bold = false;
+    bool underline = false;
+    QColor textColor;       // invalid: the palette's; not used while the row is selected
+    QColor backgroundColor; // invalid: none
+};

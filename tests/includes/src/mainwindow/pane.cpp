@@ -1,0 +1,3 @@
+#include "pane.h"
+
+#include "window.h"
