@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGlyphRun>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -58,6 +59,22 @@ private slots:
         QCOMPARE(child->geometry(), enlarged);
         window.resize(1024, 768);
         QCOMPARE(child->geometry(), geometry);
+    }
+
+    // A widget of fixed height whose style would draw it smaller (a line edit) still gets the
+    // height it is placed with, not its size hint.
+    void fixedHeightWidgetsKeepTheirPlace()
+    {
+        QWidget window;
+        auto *layout = new AnchorLayout(&window, QSize(400, 300));
+        auto *field = new QLineEdit;
+        QCOMPARE(field->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+        const QRect placed(20, 32, 193, field->sizeHint().height() + 10);
+        layout->addWidget(field, placed, Qt::LeftEdge | Qt::TopEdge);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(field->geometry(), placed);
     }
 
     void segmentsSelectOneAtATime()

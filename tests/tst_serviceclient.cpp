@@ -432,6 +432,10 @@ private slots:
     }
     void everyFramingOfAReplyIsHandledAtOnce()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the raw peer serves TLS from inside the test with a key in PEM form, which Windows' "
+              "TLS cannot load for a server; the client's side of TLS runs in every other case");
+#endif
         QFETCH(QByteArray, answer);
         QFETCH(bool, tlsClose);
         RawHttpsPeer peer;

@@ -398,6 +398,10 @@ private slots:
     }
     void settingsFileNeverFollowsTheWorkingDirectory()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows names the Documents and profile folders itself, always absolute; HOME and "
+              "the XDG folder settings that could make them relative are not read there");
+#endif
         QFETCH(QByteArray, documents);
         QFETCH(QByteArray, home);
         QTemporaryDir work, homeDir, config;

@@ -97,6 +97,10 @@ void AnchorLayout::setGeometry(const QRect &rect)
     const QRect area = contentsRect();
     if (!m_referenceSize.isValid())
         m_referenceSize = area.size();
+    // Straight to the widget: a layout item would shrink a widget of fixed height to its style's
+    // size hint and centre it (a line edit is 20 pixels high in the Windows style, not the 22
+    // written), where every control must sit exactly where it is placed.
     for (const Entry &entry : std::as_const(m_entries))
-        entry.item->setGeometry(place(entry.geometry, entry.anchors, m_referenceSize, area));
+        entry.item->widget()->setGeometry(
+            place(entry.geometry, entry.anchors, m_referenceSize, area));
 }
