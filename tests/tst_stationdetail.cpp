@@ -725,6 +725,8 @@ private slots:
     // Closed while the session was being checked: the check still asks for that station.
     void revalidationAfterCloseSendsTheAskedStation()
     {
+        // The session check answers only after the window is closed, however fast the machine.
+        standin.service.setDelay(300, u"appautologin.php"_s);
         window()->Update(kYingkou, u"2019-03-05"_s);
         closeStationWindow();
         QVERIFY(StationDetailWindow::existing() == nullptr);
