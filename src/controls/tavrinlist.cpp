@@ -1,5 +1,6 @@
 #include "tavrinlist.h"
 
+#include "colorgroup.h"
 #include "tavrinlistdelegate.h"
 #include "tavrinlistmodel.h"
 
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyleFactory>
 
 #include <algorithm>
 #include <utility>
@@ -449,4 +451,28 @@ void TavrinList::resizeEvent(QResizeEvent *event)
     // Also called when only the viewport changes size, e.g. as the scroll bar comes and goes.
     QTreeView::resizeEvent(event);
     applyColumnWidths();
+}
+
+void TavrinList::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        matchHeadingToAppearance();
+}
+
+// The native Windows style draws heading sections from the system theme, light whatever the
+// palette says, but their text from the palette: in a dark appearance, light text on a light
+// heading. There the heading is drawn by Fusion, which follows the palette; in a light
+// appearance, and with every other style, it keeps the list's own style.
+void TavrinList::matchHeadingToAppearance()
+{
+    static QStyle *const fusion = [] {
+        QStyle *style = QStyleFactory::create(QStringLiteral("Fusion"));
+        style->setParent(QCoreApplication::instance());
+        return style;
+    }();
+    const bool themedHeading = style()->name() == u"windowsvista";
+    QStyle *const wanted = themedHeading && isDarkAppearance() ? fusion : style();
+    if (header()->style() != wanted)
+        header()->setStyle(wanted == style() ? nullptr : wanted);
 }

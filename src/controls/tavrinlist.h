@@ -122,9 +122,12 @@ protected:
     bool event(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void updateGeometries() override;
 
 private:
+    void matchHeadingToAppearance();
+
     struct ColumnWidth
     {
         double value = 0;
