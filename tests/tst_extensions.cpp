@@ -69,7 +69,8 @@ private slots:
         const auto recorder = Extensions::setMessagePresenter(nullptr);
         QString format;
         bool links = true;
-        // Closes the box once it is up; a timer so the modal loop never waits on a person.
+        // Closes the box once it is up, and any other box (the application's own, when it is
+        // activated again); a timer so that no modal loop waits on a person.
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -78,7 +79,7 @@ private slots:
                     continue;
                 const auto *label
                     = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
-                if (label) {
+                if (label && label->text().contains(u"点此")) {
                     format = label->textFormat() == Qt::PlainText ? QStringLiteral("plain")
                                                                   : QStringLiteral("rich");
                     links = label->openExternalLinks();

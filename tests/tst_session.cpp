@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -156,6 +157,36 @@ private slots:
         app->Event_Activate();
         QVERIFY(settled());
         QCOMPARE(requestCount(u"appautologin.php"_s), 2);
+    }
+
+    // With the settings file unusable each activation shows the database message. Closing a box
+    // hands the activation back to the application, on some platforms before the box returns:
+    // no further box may open inside it, or they nest until the stack runs out.
+    void boxesOfAnActivationDoNotReactivateIt()
+    {
+        const bool connected = app->IsConnected;
+        const auto reconnect = qScopeGuard([&] { app->IsConnected = connected; });
+        app->IsConnected = false;
+        int boxes = 0;
+        int nested = 0;
+        int depth = 0;
+        Extensions::MessagePresenter previous = Extensions::setMessagePresenter(
+            [&](const MessageBoxContent &box) {
+                QCOMPARE(box.explanation, u"连接本地数据库失败。"_s);
+                ++boxes;
+                if (depth > 0)
+                    ++nested;
+                if (depth < 10) { // bounded, so that the fault fails the test instead of ending it
+                    ++depth;
+                    emit app->applicationStateChanged(Qt::ApplicationActive);
+                    --depth;
+                }
+            });
+        const auto restore = qScopeGuard([&] { Extensions::setMessagePresenter(previous); });
+
+        emit app->applicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(boxes > 0);
+        QCOMPARE(nested, 0);
     }
 
     // The four answers to a revalidation, through the service.

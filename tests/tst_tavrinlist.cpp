@@ -355,7 +355,9 @@ private slots:
         QCOMPARE(f.list.cellText(60, 1), u"c1"_s);
 
         source->rows[1][18][1] = u"remeasured"_s;
-        QCoreApplication::processEvents();
+        // Paint what the scroll left pending now: some platforms deliver updates on a timer,
+        // and a late one would merge with the refresh's own.
+        f.list.viewport()->repaint();
         QMap<int, QString> painted; // row -> text, of the cells painted from now on
         QSet<int> paintedColumns;
         f.list.setCellPaintHook([&](TavrinList::CellStyle &style) {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 namespace {
@@ -172,8 +173,14 @@ QString App::randStr(qint64 length, bool digits, bool lowercase, bool uppercase,
 }
 
 // Each activation revalidates a signed-in session and brings the menus and the focus back.
+// A message box shown from here (the settings file unusable, say) gives the activation back to
+// the application when it closes, on some platforms before the box has returned: that is still
+// the activation being handled, not a new one, or each box would open the next inside itself.
 void App::Event_Activate()
 {
+    if (m_activating)
+        return;
+    const QScopedValueRollback activating(m_activating, true);
     MainMenuBar::instance();
     if (Session::signedIn())
         forceLogin(ActionNames::NoContinuation, this);

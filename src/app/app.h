@@ -89,4 +89,5 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     QString m_documentsFolder;
+    bool m_activating = false;
 };
