@@ -23,7 +23,7 @@ int sslConfigurationBuilds();
 // held is freed.
 void idle();
 inline constexpr int kConnectionsPerContext = 64;
-// How many times the manager's connections have been dropped, for tests and benchmarks.
+// How many times the manager's connections have been dropped, for tests.
 int connectionDrops();
 // Ends every transfer and releases the manager while the application object is still whole.
 void release();
