@@ -10,6 +10,11 @@
 // after they are all answered (also once the allocator has given back what it keeps free); and
 // the burst's time against the same burst from a bare QNetworkAccessManager.
 //
+// Closing connections: three batches of searches against a stand-in that closes the connection
+// after every reply, as many servers do and as a connection does once its keep-alive runs out.
+// Every request then makes a TLS connection of its own. Resident memory after each batch, and
+// the third against the first: what the client keeps per connection shows as growth.
+//
 // Each result is printed on stdout as "name value", one per line; the benchmark table goes to
 // stderr.
 #include "app/app.h"
@@ -60,6 +65,8 @@ const auto kSearchAction = u"benchsearch"_s;
 const auto kLoginAction = u"benchlogin"_s;
 const auto kCaptcha = u"1234"_s;
 constexpr int kBurst = 200;
+constexpr int kClosingBatch = 500;
+constexpr int kClosingBatches = 3;
 
 // --- the stand-in in a process of its own --------------------------------------------------
 
@@ -71,7 +78,7 @@ struct StandinProcess
 };
 
 // Forks before any Qt object exists; the child runs the stand-in until the parent ends.
-StandinProcess forkStandin()
+StandinProcess forkStandin(bool closeAfterReply = false)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -86,6 +93,7 @@ StandinProcess forkStandin()
         QCoreApplication app(argc, argv);
         StandinService service;
         service.setFixedCaptcha(kCaptcha);
+        service.setCloseAfterReply(closeAfterReply);
         QByteArray announce = "-\n";
         if (service.start())
             announce = service.baseUrl().toString().toUtf8() + '\n';
@@ -305,12 +313,18 @@ void printFigure(const char *name, double value)
     std::fflush(stdout);
 }
 
-void runBurst(const StandinProcess &standin)
+// Points the client at a stand-in process and signs in there.
+void signInTo(const StandinProcess &standin)
 {
     ServiceConfig::setBaseUrl(standin.baseUrl);
     ServiceConfig::setCaCertificates(standin.certificates);
     if (!signIn())
         fail("cannot sign in to the stand-in");
+}
+
+void runBurst(const StandinProcess &standin)
+{
+    signInTo(standin);
 
     SearchReplies replies;
     // A client that has searched before: its connections to the service are open.
@@ -381,6 +395,35 @@ void runBurst(const StandinProcess &standin)
     printFigure("burst_200_searches_time_ratio", double(burstNs) / double(bareNs));
 }
 
+// --- closing connections --------------------------------------------------------------------
+
+void runClosingConnections(const StandinProcess &standin)
+{
+    signInTo(standin);
+
+    SearchReplies replies;
+    QList<qint64> rss;
+    for (int batch = 0; batch < kClosingBatches; ++batch) {
+        replies.handled = replies.accepted = 0;
+        for (int i = 0; i < kClosingBatch; ++i)
+            postSearch();
+        if (!spinUntil([&] { return replies.handled >= kClosingBatch; }, 180000))
+            fail("a batch against the closing stand-in was not answered");
+        if (replies.accepted != kClosingBatch)
+            fail("a search against the closing stand-in was not answered with lines");
+        settle(500);
+        malloc_trim(0); // what the client holds, not what the allocator keeps for reuse
+        rss.append(statusKb("VmRSS"));
+    }
+    for (int batch = 0; batch < kClosingBatches; ++batch) {
+        const std::string name
+            = "closing_connections_rss_after_batch_" + std::to_string(batch + 1) + "_kb";
+        printFigure(name.c_str(), double(rss[batch]));
+    }
+    printFigure("closing_connections_rss_third_vs_first_ratio",
+                double(rss.last()) / double(rss.first()));
+}
+
 // --- the round trip ------------------------------------------------------------------------
 
 void BM_HttpPostRoundTrip(benchmark::State &state)
@@ -426,8 +469,11 @@ void BM_HttpPostRoundTripBaseline(benchmark::State &state)
 int main(int argc, char **argv)
 {
     const StandinProcess standin = forkStandin();
-    if (standin.baseUrl.isEmpty() || standin.certificates.isEmpty())
-        fail("the stand-in process did not start");
+    const StandinProcess closing = forkStandin(true);
+    for (const StandinProcess *child : {&standin, &closing}) {
+        if (child->baseUrl.isEmpty() || child->certificates.isEmpty())
+            fail("a stand-in process did not start");
+    }
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -450,6 +496,8 @@ int main(int argc, char **argv)
     // First, while the process holds nothing but the client.
     runBurst(standin);
     stopStandin(standin);
+    runClosingConnections(closing);
+    stopStandin(closing);
 
     StandinService service;
     service.setFixedCaptcha(kCaptcha);

@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CookieJar::headerValue(jar);
     const QList<QByteArray> values = CookieJar::setCookieValues({{"Set-Cookie", headers}});
     if (CookieJar::takeSetCookies(jar, values)) {
-        // What is written back must read back as the same jar.
-        if (CookieJar::parse(CookieJar::serialize(jar)) != jar)
+        // What is written back must read back as the same jar, names and values in the same
+        // order, so that the requests after a restart carry the same Cookie header.
+        const QJsonObject reread = CookieJar::parse(CookieJar::serialize(jar));
+        if (reread != jar || CookieJar::headerValue(reread) != CookieJar::headerValue(jar))
             __builtin_trap();
     }
     CookieJar::headerValue(jar);

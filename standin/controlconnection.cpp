@@ -277,6 +277,15 @@ const QHash<QString, Handler> &handlers()
                  return ok();
              };
          }},
+        {u"setCloseAfterReply"_s,
+         [](StandinService &s, Arguments &a) -> Action {
+             a.require(u"close");
+             const bool close = a.flag(u"close", false);
+             return [&s, close] {
+                 s.setCloseAfterReply(close);
+                 return ok();
+             };
+         }},
         {u"resetSwitches"_s, &command<&StandinService::resetSwitches>},
         {u"requests"_s,
          [](StandinService &s, Arguments &a) -> Action {

@@ -103,9 +103,13 @@ int main(int argc, char *argv[])
         u"log-requests"_s,
         u"Print each request on stderr: its method and path, and the form fields that describe "
         "the client (logintype, system, version); no other field, cookie or header."_s);
+    const QCommandLineOption closeOption(
+        u"close-after-reply"_s,
+        u"Close the connection after every reply (\"Connection: close\"), so that each request "
+        "needs a new connection and a new TLS handshake."_s);
     const QCommandLineOption controlOption(
         u"control-port"_s, u"Serve the control endpoint on port N (0 picks a free one)."_s, u"N"_s);
-    parser.addOptions({portOption, caOption, captchaOption, logOption, controlOption});
+    parser.addOptions({portOption, caOption, captchaOption, logOption, closeOption, controlOption});
     parser.process(app);
 
     const bool control = parser.isSet(controlOption);
@@ -118,7 +122,7 @@ int main(int argc, char *argv[])
     }
     if (control
         && (parser.isSet(portOption) || parser.isSet(caOption) || parser.isSet(captchaOption)
-            || parser.isSet(logOption))) {
+            || parser.isSet(logOption) || parser.isSet(closeOption))) {
         fail(u"--control-port runs no service of its own: its clients set each one up"_s);
         return 2;
     }
@@ -134,6 +138,7 @@ int main(int argc, char *argv[])
         QObject::connect(&service, &StandinService::requestReceived, &service, logRequest);
     if (parser.isSet(captchaOption))
         service.setFixedCaptcha(parser.value(captchaOption));
+    service.setCloseAfterReply(parser.isSet(closeOption));
     QString error;
     if (!service.start(quint16(port), &error)) {
         fail(error);

@@ -265,6 +265,7 @@ struct StandinService::Private
     QHash<QString, Switches> switches; // "" = every endpoint
     QList<ExtraCookies> extraCookies;
     qint64 hugeBodySize = 32 * 1024 * 1024;
+    bool closeAfterReply = false;
 
     QList<StandinRequest> recorded;
     std::map<quint64, std::unique_ptr<Pending>> pending;
@@ -600,15 +601,19 @@ struct StandinService::Private
         extraCookies.removeIf([](const ExtraCookies &e) { return e.remaining == 0; });
     }
 
-    static void write(QHttpServerResponder &responder, const Reply &reply)
+    void write(QHttpServerResponder &responder, QTcpSocket *socket, const Reply &reply) const
     {
         responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
         responder.writeHeader("Content-Type", reply.contentType);
         responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
         responder.writeHeader("Cache-Control", "no-store");
+        if (closeAfterReply)
+            responder.writeHeader("Connection", "close");
         for (const QByteArray &cookie : reply.setCookies)
             responder.writeHeader("Set-Cookie", cookie);
         responder.writeBody(reply.body);
+        if (closeAfterReply)
+            socket->disconnectFromHost(); // after what is written has gone out
     }
 };
 
@@ -776,11 +781,17 @@ void StandinService::addExtraSetCookies(const QList<QByteArray> &values, int rep
         d->extraCookies.append({values, replies, normalisedPath(path)});
 }
 
+void StandinService::setCloseAfterReply(bool close)
+{
+    d->closeAfterReply = close;
+}
+
 void StandinService::resetSwitches()
 {
     d->switches.clear();
     d->extraCookies.clear();
     d->fixedCaptcha.clear();
+    d->closeAfterReply = false;
 }
 
 QList<StandinRequest> StandinService::requests() const
@@ -854,7 +865,7 @@ void StandinService::Private::handle(const QHttpServerRequest &request, QTcpSock
     if (switches.delayMs > 0)
         hold(std::move(responder), socket, reply, switches.delayMs);
     else
-        write(responder, reply);
+        write(responder, socket, reply);
 }
 
 void StandinService::Private::hold(QHttpServerResponder &&responder, QTcpSocket *socket,
@@ -873,6 +884,6 @@ void StandinService::Private::hold(QHttpServerResponder &&responder, QTcpSocket 
         const std::unique_ptr<Pending> held = std::move(it->second);
         pending.erase(it);
         if (held->socket && held->socket->state() == QAbstractSocket::ConnectedState)
-            write(held->responder, held->reply);
+            write(held->responder, held->socket, held->reply);
     });
 }

@@ -88,7 +88,10 @@ public:
     // (-1: until resetSwitches()). Values go out exactly as given, one header each.
     void addExtraSetCookies(const QList<QByteArray> &values, int replies = 1,
                             const QString &path = QString());
-    void resetSwitches(); // refusals, faults, delays, extra cookies, fixed captcha
+    // Every reply says "Connection: close" and the connection is closed once it is sent, as
+    // servers that keep no connection alive do: each request then costs a new TLS handshake.
+    void setCloseAfterReply(bool close);
+    void resetSwitches(); // refusals, faults, delays, extra cookies, fixed captcha, closing
 
     // Recording.
     QList<StandinRequest> requests() const;

@@ -50,6 +50,10 @@ private slots:
                                      << QByteArray("PHPSESSID=abc; lang=zh");
         QTest::newRow("not an object") << QStringLiteral("[1,2]") << QByteArray();
         QTest::newRow("not JSON") << QStringLiteral("PHPSESSID=abc") << QByteArray();
+        // Written by something else: a name that no Set-Cookie could have put there.
+        QTest::newRow("names that are not tokens")
+            << QStringLiteral(R"({"a b":"1","lang":"zh","x\u0000":"2","名":"3","sid":"s"})")
+            << QByteArray("lang=zh; sid=s");
     }
     void cookieHeaderFromJar()
     {
@@ -83,6 +87,17 @@ private slots:
             << QStringLiteral(R"({"lang":"zh","sid":"s1"})");
         QTest::newRow("piece without =")
             << QStringLiteral(R"({"a":"1"})") << QByteArrayList{"garbage; path=/"} << false
+            << QStringLiteral(R"({"a":"1"})");
+        // A name must be printable ASCII without separators; a browser ignores the others too.
+        QTest::newRow("names that are not tokens are ignored")
+            << QStringLiteral(R"({"a":"1"})")
+            << QByteArrayList{"a b=1",          QByteArray("x\0y=2", 5),
+                              "\xff\xfe=3",     "x(y)=4",
+                              "\xe5\x90\x8d=5", "a\x7f=6",
+                              "\"q\"=7",        "ok=8"}
+            << true << QStringLiteral(R"({"a":"1","ok":"8"})");
+        QTest::newRow("only names that are not tokens")
+            << QStringLiteral(R"({"a":"1"})") << QByteArrayList{"a\tb=1", "x@y=2"} << false
             << QStringLiteral(R"({"a":"1"})");
         QTest::newRow("jar that is not an object is replaced")
             << QStringLiteral("not json") << QByteArrayList{"sid=s"} << true

@@ -320,6 +320,13 @@ private slots:
             << ok + R"("data":[{"id":1,"juqishizhanlicheng":2e9,"zhixian":0}]}})" << malformed;
         QTest::newRow("no id") << ok + R"("data":[{"juqishizhanlicheng":0,"zhixian":0}]}})"
                                << malformed;
+        // 1,000 sections of 1,000 common stations each, and the branch's own station: one row
+        // past the bound, few enough to build should the bound not hold.
+        QByteArray manyRows = ok + R"("data":[{"id":1,"juqishizhanlicheng":0,"zhixian":1000})";
+        for (int i = 0; i < 1000; ++i)
+            manyRows += R"(,{"id":2,"juqishizhanlicheng":0,"zhixian":0})";
+        QTest::newRow("branches times common stations past a million rows")
+            << manyRows + "]}}" << malformed;
         QTest::newRow("refused") << QByteArray(
             R"({"confirmed":true,"success":false,"confirmString":"<b>无此线路</b>"})")
                                  << Boxes{{u"错误"_s, u"<b>无此线路</b>"_s}};

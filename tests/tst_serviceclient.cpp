@@ -380,6 +380,31 @@ private slots:
         QCOMPARE(HttpClient::heapReleases(), before + 1);
     }
 
+    // Against a service that closes the connection after every reply, each request opens a TLS
+    // connection of its own, and the manager's shared TLS context keeps its sessions. Once enough
+    // connections have been opened, the idle client drops its connections and that context;
+    // requests after it are answered as before, and a few connections drop nothing.
+    void connectionsToAClosingServiceAreDroppedOnceIdle()
+    {
+        standin.service.setCloseAfterReply(true);
+        const int before = NetworkAccess::connectionDrops();
+        const int many = NetworkAccess::kConnectionsPerContext;
+        for (int i = 0; i < many; ++i)
+            post(QStringLiteral("applogout.php"));
+        QVERIFY(waitForReplies(many, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return NetworkAccess::connectionDrops() > before; }));
+        QCOMPARE(NetworkAccess::connectionDrops(), before + 1);
+
+        for (int i = 0; i < 3; ++i)
+            post(QStringLiteral("applogout.php"));
+        QVERIFY(waitForReplies(many + 3));
+        QVERIFY(QTest::qWaitFor([] { return HttpClient::requestsInFlight() == 0; }));
+        QTest::qWait(50);
+        QCOMPARE(NetworkAccess::connectionDrops(), before + 1);
+        for (const auto &[action, body] : std::as_const(handled))
+            QVERIFY(ReplyEnvelope::decode(body).has_value());
+    }
+
     // The service answers in the reverse order of asking; each reply is handled as it comes,
     // none waits for an earlier request, none is dropped or de-duplicated.
     void repliesAreHandledInArrivalOrder()

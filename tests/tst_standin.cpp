@@ -145,6 +145,7 @@ private Q_SLOTS:
     void switch_refusalForOnePath();
     void switch_delayAndNoAnswer();
     void switch_extraSetCookies();
+    void switch_closeAfterReply();
     void recording_keepsWhatWasSent();
 
     void executable_printsAccountAndStopsOnSigterm();
@@ -1123,6 +1124,41 @@ void TestStandin::switch_extraSetCookies()
     }
     m_service.resetSwitches();
     QCOMPARE(search(session, u"鞍山"_s, QString(), kToday).setCookies(), QList<QByteArray>());
+}
+
+void TestStandin::switch_closeAfterReply()
+{
+    // A manager of its own, so that every connection it makes is counted.
+    QNetworkAccessManager network;
+    QSignalSpy handshakes(&network, &QNetworkAccessManager::encrypted);
+    bool closing = false;
+    const auto fetch = [&] {
+        QNetworkRequest request(m_service.baseUrl().resolved(QUrl(u"captcha.php?t=close"_s)));
+        request.setSslConfiguration(m_tls);
+        QNetworkReply *reply = network.get(request);
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(reply->rawHeader("Connection").toLower(), closing ? "close"_ba : QByteArray());
+        delete reply;
+    };
+
+    for (int i = 0; i < 3; ++i)
+        fetch();
+    QCOMPARE(handshakes.size(), 1);
+
+    // The open connection carries the first reply and is then closed; every later request
+    // needs a connection of its own.
+    m_service.setCloseAfterReply(true);
+    closing = true;
+    for (int i = 0; i < 3; ++i)
+        fetch();
+    QCOMPARE(handshakes.size(), 3);
+
+    m_service.resetSwitches();
+    closing = false;
+    fetch();
+    fetch();
+    QCOMPARE(handshakes.size(), 4);
 }
 
 void TestStandin::recording_keepsWhatWasSent()

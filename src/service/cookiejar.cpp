@@ -3,14 +3,36 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <algorithm>
+
 namespace CookieJar {
+
+namespace {
+
+// A cookie name is an HTTP token: printable ASCII without blanks and separators. Any other name
+// could not be sent back as the server set it, and does not keep its place among the others in
+// the stored jar.
+bool isToken(QStringView name)
+{
+    const QStringView separators = u"()<>@,;:\\\"/[]?={}";
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [&](QChar c) {
+        return c.unicode() > 0x20 && c.unicode() < 0x7f && !separators.contains(c);
+    });
+}
+
+} // namespace
 
 QJsonObject parse(const QString &text)
 {
     if (text.isEmpty())
         return {};
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    return doc.isObject() ? doc.object() : QJsonObject();
+    QJsonObject jar = doc.object();
+    for (const QString &name : jar.keys()) {
+        if (!isToken(name))
+            jar.remove(name);
+    }
+    return jar;
 }
 
 QString serialize(const QJsonObject &jar)
@@ -45,8 +67,8 @@ bool takeSetCookies(QJsonObject &jar, const QList<QByteArray> &setCookieValues)
         const qsizetype eq = first.indexOf('=');
         if (eq < 0)
             continue;
-        const QString name = QString::fromUtf8(first.left(eq).trimmed());
-        if (name.isEmpty())
+        const QString name = QString::fromLatin1(first.left(eq).trimmed());
+        if (!isToken(name))
             continue;
         const QJsonValue value(QString::fromUtf8(first.mid(eq + 1).trimmed()));
         if (jar.value(name) == value)

@@ -10,7 +10,8 @@
 // setting under the application lock is the caller's job.
 namespace CookieJar {
 
-// The jar stored in text. Empty text, or text that is not a JSON object, is the empty jar.
+// The jar stored in text. Empty text, or text that is not a JSON object, is the empty jar; a
+// member whose name is not a token is left out.
 QJsonObject parse(const QString &text);
 QString serialize(const QJsonObject &jar);
 
@@ -18,8 +19,9 @@ QString serialize(const QJsonObject &jar);
 QByteArray headerValue(const QJsonObject &jar);
 
 // Takes the cookie of each "Set-Cookie" header value into the jar: the name and value of its
-// first piece, attributes ignored; a value may itself contain "=". Returns whether the jar
-// changed: a service that sends the cookies it already set leaves nothing to store.
+// first piece, attributes ignored; a value may itself contain "=". A cookie whose name is not a
+// token (printable ASCII without separators) is ignored, as a browser ignores it. Returns whether
+// the jar changed: a service that sends the cookies it already set leaves nothing to store.
 bool takeSetCookies(QJsonObject &jar, const QList<QByteArray> &setCookieValues);
 
 // The "Set-Cookie" values of a reply's raw headers, in order. Qt joins repeated headers of one

@@ -2,6 +2,7 @@
 
 #include "cookiejar.h"
 #include "myhttpsocket.h"
+#include "networkaccess.h"
 #include "serviceenvironment.h"
 
 #include <QCoreApplication>
@@ -62,8 +63,18 @@ void requestReleased()
         return;
     const bool burst = counts.peak >= kBurstRequests;
     counts.peak = 0;
-    // After the socket's children (the reply and its buffers) are gone as well.
-    if (burst && QCoreApplication::instance())
+    // After the socket's children (the reply and its buffers) are gone as well; the connections
+    // first, so that what they held is free when the heap is given back.
+    if (!QCoreApplication::instance())
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (inFlight().now == 0) // no request was sent in the meantime
+                NetworkAccess::idle();
+        },
+        Qt::QueuedConnection);
+    if (burst)
         QMetaObject::invokeMethod(QCoreApplication::instance(), releaseFreeHeap,
                                   Qt::QueuedConnection);
 }

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSslConfiguration>
 
@@ -35,6 +36,18 @@ QPointer<QNetworkAccessManager> &theManager()
     return nam;
 }
 
+struct Connections
+{
+    int opened = 0; // TLS connections since the manager's connections were last dropped
+    int drops = 0;
+};
+
+Connections &connections()
+{
+    static Connections counts;
+    return counts;
+}
+
 } // namespace
 
 QNetworkAccessManager *manager()
@@ -44,9 +57,26 @@ QNetworkAccessManager *manager()
         m->setCookieJar(new NoCookieJar(m));
         // The service answers directly; a redirect is handed over like any other reply.
         m->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        // Emitted once per new connection, when its handshake is done.
+        QObject::connect(m, &QNetworkAccessManager::encrypted, m, [] { ++connections().opened; });
         theManager() = m;
     }
     return theManager();
+}
+
+void idle()
+{
+    Connections &counts = connections();
+    if (!theManager() || counts.opened < kConnectionsPerContext)
+        return;
+    theManager()->clearConnectionCache();
+    counts.opened = 0;
+    ++counts.drops;
+}
+
+int connectionDrops()
+{
+    return connections().drops;
 }
 
 void release()

@@ -2,6 +2,7 @@
 
 #include "replyenvelope.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace RouteDetailReply {
@@ -28,6 +29,19 @@ bool decodeStation(QJsonValueConstRef value, Station &s)
     s.mileage = *mileage;
     s.branch = *branch;
     return true;
+}
+
+// The rows of every section together: one section per branch (at least one), each holding every
+// common station and its branch's own.
+qint64 expandedRows(const QList<Station> &stations)
+{
+    qint64 sections = 1;
+    qint64 common = 0;
+    for (const Station &s : stations) {
+        sections = std::max(sections, s.branch);
+        common += s.branch == 0;
+    }
+    return common * sections + (stations.size() - common);
 }
 
 } // namespace
@@ -57,6 +71,8 @@ Result decode(const QByteArray &body)
         if (!decodeStation(value, detail.stations.emplaceBack()))
             return {};
     }
+    if (expandedRows(detail.stations) > kMaxRows)
+        return {};
     detail.remarks = ReplyValue::text(envelope->data.value(QLatin1String("beizhu")));
     detail.pageNo = ReplyValue::text(envelope->data.value(QLatin1String("yema")));
     detail.dataType = ReplyValue::text(envelope->data.value(QLatin1String("type")));

@@ -17,6 +17,10 @@ inline const QString kPath = QStringLiteral("searchroutedetailrequest.php");
 // distance of the line, so a reply carrying them is refused as a whole rather than clamped.
 inline constexpr qint64 kMaxBranch = 1000;
 inline constexpr qint64 kMaxMileage = 1000000000; // km, either sign
+// The list shows every station common to all branches once in every branch's section, so a
+// short reply can ask for rows without end (1,000 branches of 100,000 common stations are a
+// hundred million). No real line comes near this many rows, all sections together.
+inline constexpr qint64 kMaxRows = 1000000;
 
 // One station of the line as the service sends it. Its numbers drive the sections and every
 // distance, so they are read and checked when the reply is decoded. Everything else is only
@@ -56,8 +60,9 @@ struct Detail
 using Result = DecodedReply<Detail>;
 
 // Malformed: not a JSON envelope, "data" or its "data" of the wrong kind, a station that is not
-// an object, a station without "id", "juqishizhanlicheng" or "zhixian" as whole numbers, or one
-// of these outside the bounds above. Other values are read tolerantly (missing text is empty).
+// an object, a station without "id", "juqishizhanlicheng" or "zhixian" as whole numbers, one of
+// these outside the bounds above, or more than kMaxRows rows once every section is filled. Other
+// values are read tolerantly (missing text is empty).
 Result decode(const QByteArray &body);
 
 } // namespace RouteDetailReply

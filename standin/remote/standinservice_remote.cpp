@@ -186,6 +186,11 @@ void StandinService::addExtraSetCookies(const QList<QByteArray> &values, int rep
             withPath({{u"values"_s, encoded}, {u"replies"_s, replies}}, path));
 }
 
+void StandinService::setCloseAfterReply(bool close)
+{
+    d->call(u"setCloseAfterReply"_s, {{u"close"_s, close}});
+}
+
 void StandinService::resetSwitches()
 {
     d->call(u"resetSwitches"_s);
