@@ -160,6 +160,19 @@ void BM_ExportCsvBaseline(benchmark::State &state)
     }
 }
 
+// The same bytes written safely, as the export writes them: what the export spends on the
+// rows themselves is what it takes beyond this.
+void BM_ExportCsvSafeWrite(benchmark::State &state)
+{
+    StyledLine line;
+    const QByteArray bytes = TableExport::csv(line.list.rowsAsShown());
+    QString error;
+    for (auto _ : state) {
+        if (!TableExport::save(exportPath(), bytes, &error))
+            std::abort();
+    }
+}
+
 // The print preview of the line, every page painted as Qt's preview asks for them, against the
 // same preview asked for its first page only.
 void printPreview(benchmark::State &state, bool firstPageOnly)
@@ -423,6 +436,7 @@ int main(int argc, char **argv)
               std::pair("search_list_fill_2000_lines_baseline", &BM_SearchListBaseline),
               std::pair("export_csv_5000_rows", &BM_ExportCsv),
               std::pair("export_csv_5000_rows_baseline", &BM_ExportCsvBaseline),
+              std::pair("export_csv_5000_rows_safe_write", &BM_ExportCsvSafeWrite),
               std::pair("print_preview_5000_rows", &BM_PrintPreview),
               std::pair("print_preview_5000_rows_first_page", &BM_PrintPreviewFirstPage)}) {
             benchmark::RegisterBenchmark(name, function)
@@ -464,6 +478,12 @@ int main(int argc, char **argv)
                         "datasource_map_last_row_5000_rows", "datasource_map_last_row_500_rows");
     // Saving a line's table against one QFile::write of its bytes; goal at most 3.
     reporter.printRatio("export_csv_5000_rows_ratio", "export_csv_5000_rows",
+                        "export_csv_5000_rows_baseline");
+    // The same against writing those bytes safely (a temporary file, synced, renamed), and that
+    // safe write against the plain one: where the time goes.
+    reporter.printRatio("export_csv_5000_rows_vs_safe_write_ratio", "export_csv_5000_rows",
+                        "export_csv_5000_rows_safe_write");
+    reporter.printRatio("safe_write_vs_qfile_write_ratio", "export_csv_5000_rows_safe_write",
                         "export_csv_5000_rows_baseline");
     // How much longer the preview takes to show anything than its first page alone would.
     reporter.printRatio("print_preview_5000_rows_vs_first_page_ratio", "print_preview_5000_rows",

@@ -16,6 +16,7 @@
 #include "testmain.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -23,10 +24,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -163,8 +166,12 @@ private:
     {
         // With TAVRIN_SCREENSHOT set, the picture of the README is taken here.
         const QString file = qEnvironmentVariable("TAVRIN_SCREENSHOT");
-        if (!file.isEmpty())
-            QVERIFY(widget->grab().save(file));
+        if (file.isEmpty())
+            return;
+        widget->resize(860, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QTest::qWait(300); // the window manager's last resize, and the paint after it
+        QVERIFY(widget->grab().save(file));
     }
 
 private slots:
@@ -441,16 +448,16 @@ private slots:
         }
     }
 
-    // Ctrl+P in the station list opens the preview; Ctrl+P there prints. Bold rows as listed.
-    void printPreviewFromTheKeyboard()
+    // Ctrl+P in the station list opens the preview, Ctrl+P there the print dialog, which saves
+    // a PDF with no printer installed. The rows it prints are bold as listed.
+    void printsToAPdfFromTheKeyboard()
     {
         QVERIFY(openLine(u"沈大线"_s));
         const QList<TavrinListRow> rows = stations()->rowsAsShown();
         QVERIFY(rows.first().header);
-        const auto hunhe = std::find_if(rows.begin(), rows.end(), [](const TavrinListRow &r) {
+        QVERIFY(std::any_of(rows.begin(), rows.end(), [](const TavrinListRow &r) {
             return r.cells.value(1) == u"浑河线路所*";
-        });
-        QVERIFY(hunhe != rows.end());
+        }));
         QVERIFY(std::any_of(rows.begin(), rows.end(),
                             [](const TavrinListRow &r) { return !r.header && r.isBold(1); }));
 
@@ -458,22 +465,47 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         stations()->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), stations());
-        bool opened = false;
-        QTimer::singleShot(0, this, [&opened] {
-            auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"沈大线.pdf"_s);
+        QString preview;
+        QString printDialog;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!qobject_cast<QPrintPreviewDialog *>(dialog))
                 return;
-            opened = dialog->objectName() == u"RouteDetailPrintPreview";
+            // Closed however this ends, so that a failure here does not leave the test waiting.
+            const auto close = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    static_cast<QDialog *>(dialog)->reject();
+            });
+            preview = dialog->objectName();
             screenshot(dialog);
-            const auto prints = [](const QAction *a) {
-                return a->shortcut() == QKeySequence(QKeySequence::Print);
-            };
-            const QList<QAction *> actions = dialog->findChildren<QAction *>();
-            opened = opened && std::count_if(actions.begin(), actions.end(), prints) == 1;
-            dialog->reject();
+            // The keys go to the preview once it is the active window.
+            QTRY_COMPARE(QApplication::activeWindow(), dialog);
+            QTimer::singleShot(0, this, [&] {
+                auto *print = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+                if (!print)
+                    return;
+                auto *printers = print->findChild<QComboBox *>(u"printers"_s);
+                printDialog = printers->itemText(printers->count() - 1);
+                printers->setCurrentIndex(printers->count() - 1);
+                print->findChild<QLineEdit *>(u"filename"_s)->setText(pdf);
+                static_cast<QDialog *>(print)->accept();
+            });
+            QTest::keyClick(dialog, Qt::Key_P, Qt::ControlModifier);
         });
         QTest::keyClick(stations(), Qt::Key_P, Qt::ControlModifier);
-        QVERIFY(opened);
+        QCOMPARE(preview, u"RouteDetailPrintPreview"_s);
+        QCOMPARE(printDialog, u"Print to File (PDF)"_s);
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+            QSKIP("pdftotext is not installed (Debian package poppler-utils)");
+        QProcess extract;
+        extract.start(u"pdftotext"_s, {pdf, u"-"_s});
+        QVERIFY(extract.waitForFinished(30000));
+        const QString text = QString::fromUtf8(extract.readAllStandardOutput());
+        QVERIFY(text.contains(u"沈大线"_s));
+        QVERIFY(text.contains(u"浑河线路所*"_s));
     }
 };
 

@@ -2,69 +2,75 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace TableExport {
 
 namespace {
 
 bool needsQuotes(const QString &field)
 {
-    for (const QChar c : field) {
-        if (c == u',' || c == u'"' || c == u'\n' || c == u'\r')
-            return true;
-    }
-    return false;
+    return std::any_of(field.utf16(), field.utf16() + field.size(), [](char16_t c) {
+        return c == u',' || c == u'"' || c == u'\n' || c == u'\r';
+    });
 }
 
-void appendField(QString &out, const QString &field)
+char16_t *writePlain(char16_t *out, const QString &field)
 {
-    if (!needsQuotes(field)) {
-        out += field;
-        return;
-    }
-    out += u'"';
+    return std::copy(field.utf16(), field.utf16() + field.size(), out);
+}
+
+char16_t *writeCsvField(char16_t *out, const QString &field)
+{
+    if (!needsQuotes(field))
+        return writePlain(out, field);
+    *out++ = u'"';
     for (const QChar c : field) {
         if (c == u'"')
-            out += u'"';
-        out += c;
+            *out++ = u'"';
+        *out++ = c.unicode();
     }
-    out += u'"';
+    *out++ = u'"';
+    return out;
 }
 
-// The rows as text with a separator of its own and a line end of its own; cells are written
-// through `field`.
-template <typename Field>
-QString joined(const QList<TavrinListRow> &rows, QChar separator, QStringView lineEnd, Field field)
+// The rows as text, cells apart by separator, each row ending in lineEnd, each cell written by
+// write. A long line has tens of thousands of cells: they are copied into room taken once, as
+// much as the longest form of every field needs.
+QString joined(const QList<TavrinListRow> &rows, char16_t separator, QStringView lineEnd,
+               char16_t *(*write)(char16_t *, const QString &))
 {
-    QString out;
-    qsizetype size = 0;
+    qsizetype room = 0;
     for (const TavrinListRow &row : rows) {
         for (const QString &cell : row.cells)
-            size += cell.size() + 1;
-        size += lineEnd.size();
+            room += 2 * cell.size() + 3; // every character a doubled quote, two quotes, a separator
+        room += lineEnd.size();
     }
-    out.reserve(size + size / 16); // room for a few quotes
+    QString text(room, Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    char16_t *out = begin;
     for (const TavrinListRow &row : rows) {
         for (qsizetype c = 0; c < row.cells.size(); ++c) {
             if (c > 0)
-                out += separator;
-            field(out, row.cells.at(c));
+                *out++ = separator;
+            out = write(out, row.cells.at(c));
         }
-        out += lineEnd;
+        out = std::copy(lineEnd.utf16(), lineEnd.utf16() + lineEnd.size(), out);
     }
-    return out;
+    text.truncate(out - begin);
+    return text;
 }
 
 } // namespace
 
 QByteArray csv(const QList<TavrinListRow> &rows)
 {
-    return QByteArray("\xEF\xBB\xBF") + joined(rows, u',', u"\r\n", appendField).toUtf8();
+    return QByteArray("\xEF\xBB\xBF") + joined(rows, u',', u"\r\n", writeCsvField).toUtf8();
 }
 
 QByteArray tabText(const QList<TavrinListRow> &rows)
 {
-    return joined(rows, u'\t', u"\n", [](QString &out, const QString &cell) { out += cell; })
-        .toUtf8();
+    return joined(rows, u'\t', u"\n", writePlain).toUtf8();
 }
 
 QByteArray encode(const QList<TavrinListRow> &rows, Format format)

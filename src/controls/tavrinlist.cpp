@@ -181,7 +181,10 @@ namespace {
 
 QString drawnText(const TavrinList::CellStyle &style)
 {
-    return style.text.isEmpty() ? style.text : style.prefix + style.text + style.suffix;
+    // Most cells have neither: they keep their own text, without a copy.
+    if (style.text.isEmpty() || (style.prefix.isEmpty() && style.suffix.isEmpty()))
+        return style.text;
+    return style.prefix + style.text + style.suffix;
 }
 
 } // namespace
@@ -219,12 +222,23 @@ QList<TavrinListRow> TavrinList::rowsAsShown() const
     const int columns = columnCount();
     rows.reserve(count);
     for (int row = 0; row < count; ++row) {
+        // What cellStyle() works out for each cell, here once a row: a long line has thousands.
         const QModelIndex first = indexOfRow(row);
+        CellStyle rowStyle;
+        rowStyle.row = row;
+        rowStyle.section = getSectionByRow(row);
+        rowStyle.rowInSection = getRowInSection(rowStyle.section, row);
+        rowStyle.header = m_model->isHeader(first);
+        const QStringList texts = m_model->rowTexts(first);
         TavrinListRow shown;
-        shown.header = first.data(TavrinListModel::RowTagRole).isValid();
+        shown.header = rowStyle.header;
         shown.cells.reserve(columns);
         for (int column = 0; column < columns; ++column) {
-            const CellStyle style = cellStyle(first.siblingAtColumn(column), false);
+            CellStyle style = rowStyle;
+            style.column = column;
+            style.text = texts.value(column);
+            if (m_paintHook)
+                m_paintHook(style);
             shown.cells.append(drawnText(style));
             if (style.bold && column < 64)
                 shown.boldColumns |= quint64(1) << column;
