@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QRegularExpression>
@@ -177,6 +178,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // Qt's own file dialogs, which a test can fill in, on every platform.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         Startup::registerSubsystems();
         QVERIFY(standin.start());
         w = MainWindow::instance();
@@ -448,8 +451,9 @@ private slots:
         }
     }
 
-    // Ctrl+P in the station list opens the preview, Ctrl+P there the print dialog, which saves
-    // a PDF with no printer installed. The rows it prints are bold as listed.
+    // Ctrl+P in the station list opens the preview, Ctrl+P there prints: with no printer
+    // installed, to a PDF file (through the print dialog on Linux, a save dialog on Windows).
+    // The rows it prints are bold as listed.
     void printsToAPdfFromTheKeyboard()
     {
         QVERIFY(openLine(u"沈大线"_s));
@@ -468,7 +472,13 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(u"沈大线.pdf"_s);
         QString preview;
-        QString printDialog;
+        QString chosen; // how the PDF file was chosen
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+        // With a printer there, the print dialog is the system's, which no test can fill in.
+        const bool systemDialog = !QPrinterInfo::availablePrinterNames().isEmpty();
+#else
+        const bool systemDialog = false;
+#endif
         QTimer::singleShot(0, this, [&] {
             QWidget *dialog = QApplication::activeModalWidget();
             if (!qobject_cast<QPrintPreviewDialog *>(dialog))
@@ -482,21 +492,32 @@ private slots:
             screenshot(dialog);
             // The keys go to the preview once it is the active window.
             QTRY_COMPARE(QApplication::activeWindow(), dialog);
+            if (systemDialog)
+                return;
             QTimer::singleShot(0, this, [&] {
-                auto *print = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-                if (!print)
-                    return;
-                auto *printers = print->findChild<QComboBox *>(u"printers"_s);
-                printDialog = printers->itemText(printers->count() - 1);
-                printers->setCurrentIndex(printers->count() - 1);
-                print->findChild<QLineEdit *>(u"filename"_s)->setText(pdf);
-                static_cast<QDialog *>(print)->accept();
+                QWidget *modal = QApplication::activeModalWidget();
+                if (auto *print = qobject_cast<QPrintDialog *>(modal)) {
+                    auto *printers = print->findChild<QComboBox *>(u"printers"_s);
+                    chosen = printers->itemText(printers->count() - 1);
+                    printers->setCurrentIndex(printers->count() - 1);
+                    print->findChild<QLineEdit *>(u"filename"_s)->setText(pdf);
+                    static_cast<QDialog *>(print)->accept();
+                } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                    chosen = files->windowTitle();
+                    files->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(pdf);
+                    static_cast<QDialog *>(files)->accept();
+                }
             });
             QTest::keyClick(dialog, Qt::Key_P, Qt::ControlModifier);
         });
         QTest::keyClick(stations(), Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(preview, u"RouteDetailPrintPreview"_s);
-        QCOMPARE(printDialog, u"Print to File (PDF)"_s);
+        if (systemDialog)
+            QSKIP("a printer is installed: printing goes through the system's print dialog");
+#ifdef Q_OS_LINUX
+        QCOMPARE(chosen, u"Print to File (PDF)"_s);
+#endif
+        QVERIFY(!chosen.isEmpty());
         QVERIFY(QFileInfo(pdf).size() > 0);
         if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
             QSKIP("pdftotext is not installed (Debian package poppler-utils)");
