@@ -1,21 +1,28 @@
 // How long the lists take to show their first screen, measured against a QTreeView over a
 // QStandardItemModel holding the same texts; how long re-measuring a line and decoding its reply
-// take; and how the row mapping grows with the list.
+// take; how the row mapping grows with the list; how saving a line's table compares with writing
+// its bytes, and how long the print preview of a line waits for pages after the first.
 // Each result is printed as a ratio to its baseline from the same run, one per line on stdout;
 // the benchmark table goes to stderr.
+#include "controls/tableexport.h"
+#include "controls/tablepages.h"
 #include "controls/tavrinlist.h"
 #include "mainwindow/searchroutelistdata.h"
 #include "mainwindow/searchroutestationlistdata.h"
 #include "service/routedetailreply.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QPrinter>
+#include <QPrintPreviewWidget>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 #include "besttimereporter.h"
@@ -94,6 +101,108 @@ void setUpStationList(TavrinList &list)
                       u"自末站"_s, u"自选站"_s, u"详"_s});
     list.setColumnWidths(stationWidths);
     list.resize(660, 599);
+}
+
+// The 5,000-station list as the route detail pane styles it: line posts with "*", settlement
+// stations bold (the pane's own hook needs the whole window; this one does what it does to the
+// cells that are saved and printed).
+struct StyledLine
+{
+    std::shared_ptr<SearchRouteStationListData> model = decodeAndModel(bigReply());
+    TavrinList list;
+
+    StyledLine()
+    {
+        setUpStationList(list);
+        list.setDataSource(model);
+        list.setCellPaintHook([table = model.get()](TavrinList::CellStyle &style) {
+            style.pixelSize = 16;
+            if (style.header || style.rowInSection < 0 || style.column != 1)
+                return;
+            if (table->getIsXianlusuoByRow(style.section, style.rowInSection))
+                style.suffix = u"*"_s;
+            if (table->getIsJiesuanzhanByRow(style.section, style.rowInSection)) {
+                style.bold = true;
+                style.underline = true;
+            }
+        });
+    }
+};
+
+QString exportPath()
+{
+    static QTemporaryDir dir;
+    return dir.filePath(u"车站.csv"_s);
+}
+
+// Saving the shown line as CSV: its rows as shown, encoded, and written safely (a temporary
+// file, synced and renamed over the last one).
+void BM_ExportCsv(benchmark::State &state)
+{
+    StyledLine line;
+    QString error;
+    for (auto _ : state) {
+        if (!TableExport::save(exportPath(), TableExport::csv(line.list.rowsAsShown()), &error))
+            std::abort();
+    }
+}
+
+// Its baseline: the same bytes written over the same file with one QFile::write.
+void BM_ExportCsvBaseline(benchmark::State &state)
+{
+    StyledLine line;
+    const QByteArray bytes = TableExport::csv(line.list.rowsAsShown());
+    for (auto _ : state) {
+        QFile file(exportPath());
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            std::abort();
+        file.close();
+    }
+}
+
+// The same bytes written safely, as the export writes them: what the export spends on the
+// rows themselves is what it takes beyond this.
+void BM_ExportCsvSafeWrite(benchmark::State &state)
+{
+    StyledLine line;
+    const QByteArray bytes = TableExport::csv(line.list.rowsAsShown());
+    QString error;
+    for (auto _ : state) {
+        if (!TableExport::save(exportPath(), bytes, &error))
+            std::abort();
+    }
+}
+
+// The print preview of the line, every page painted as Qt's preview asks for them, against the
+// same preview asked for its first page only.
+void printPreview(benchmark::State &state, bool firstPageOnly)
+{
+    StyledLine line;
+    const TablePages pages(line.list.rowsAsShown(), line.list.headings(),
+                           {9, 15, 7, 7, 18, 15, 7, 7, 7, 4},
+                           {u"线路"_s, u"· 15 ·"_s, u"2021-01-01"_s});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    if (firstPageOnly)
+        printer.setFromTo(1, 1);
+    for (auto _ : state) {
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                         [&pages](QPrinter *target) { pages.paint(target); });
+        preview.updatePreview();
+        benchmark::DoNotOptimize(preview.pageCount());
+    }
+}
+
+void BM_PrintPreview(benchmark::State &state)
+{
+    printPreview(state, false);
+}
+
+void BM_PrintPreviewFirstPage(benchmark::State &state)
+{
+    printPreview(state, true);
 }
 
 // Search replies: lines spread over stations, a station's lines not next to each other.
@@ -324,7 +433,12 @@ int main(int argc, char **argv)
               std::pair("decode_model_5000_stations", &BM_DecodeAndModel),
               std::pair("decode_model_5000_stations_baseline", &BM_DecodeAndModelBaseline),
               std::pair("search_list_fill_2000_lines", &BM_SearchList),
-              std::pair("search_list_fill_2000_lines_baseline", &BM_SearchListBaseline)}) {
+              std::pair("search_list_fill_2000_lines_baseline", &BM_SearchListBaseline),
+              std::pair("export_csv_5000_rows", &BM_ExportCsv),
+              std::pair("export_csv_5000_rows_baseline", &BM_ExportCsvBaseline),
+              std::pair("export_csv_5000_rows_safe_write", &BM_ExportCsvSafeWrite),
+              std::pair("print_preview_5000_rows", &BM_PrintPreview),
+              std::pair("print_preview_5000_rows_first_page", &BM_PrintPreviewFirstPage)}) {
             benchmark::RegisterBenchmark(name, function)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3);
@@ -362,5 +476,17 @@ int main(int argc, char **argv)
                         "map_last_row_500_rows");
     reporter.printRatio("datasource_map_last_row_5000_vs_500_rows_ratio",
                         "datasource_map_last_row_5000_rows", "datasource_map_last_row_500_rows");
+    // Saving a line's table against one QFile::write of its bytes; goal at most 3.
+    reporter.printRatio("export_csv_5000_rows_ratio", "export_csv_5000_rows",
+                        "export_csv_5000_rows_baseline");
+    // The same against writing those bytes safely (a temporary file, synced, renamed), and that
+    // safe write against the plain one: where the time goes.
+    reporter.printRatio("export_csv_5000_rows_vs_safe_write_ratio", "export_csv_5000_rows",
+                        "export_csv_5000_rows_safe_write");
+    reporter.printRatio("safe_write_vs_qfile_write_ratio", "export_csv_5000_rows_safe_write",
+                        "export_csv_5000_rows_baseline");
+    // How much longer the preview takes to show anything than its first page alone would.
+    reporter.printRatio("print_preview_5000_rows_vs_first_page_ratio", "print_preview_5000_rows",
+                        "print_preview_5000_rows_first_page");
     return 0;
 }

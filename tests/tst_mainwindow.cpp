@@ -424,6 +424,8 @@ private slots:
             u"  EditClear 删除"_s,
             u"  EditSeparator2 |separator|"_s,
             u"  EditSelectAll 全选 Ctrl+A"_s,
+            u"  EditSeparator3 |separator|"_s,
+            u"  EditExport 导出… (hidden or disabled)"_s, // no line shown yet
             u"ShortcutsMenu 快捷键"_s,
             u"  ShortcutsInputFocus 输入框 Ctrl+W"_s,
             u"  ShortcutsSearchByStation 按站搜索 Ctrl+S"_s,

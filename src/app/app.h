@@ -78,6 +78,7 @@ public:
     bool _HelpAbout_Action();
     bool _HelpContactAdmin_Action();
     bool _HelpOpenWebsite_Action();
+    bool _EditExport_Action();
 
     // The settings store's database connection, its open state and the application lock.
     SqliteDatabase &DB;

@@ -8,6 +8,7 @@
 #include "info/contactadminwindow.h"
 #include "info/websitecreditwindow.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/routetableoutput.h"
 #include "service/serviceconfig.h"
 
 #include <QLineEdit>
@@ -90,6 +91,13 @@ bool App::_ShortcutsSearchByStation_Action()
 bool App::_ShortcutsSearchByRoute_Action()
 {
     return searchBy(SearchRouteListData::ByRoute);
+}
+
+// Saves the table of the line the main window shows; the item is enabled only while there is one.
+bool App::_EditExport_Action()
+{
+    const MainWindow *window = MainWindow::existing();
+    return window && window->RouteDetailTableOutput()->exportTable();
 }
 
 bool App::_HelpOpenWebsite_Action()

@@ -8,6 +8,7 @@
 #include "account/loginwindow.h"
 #include "account/session.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/routetableoutput.h"
 #include "mainwindow/stationactions.h"
 #include "service/serviceenvironment.h"
 #include "stationdetail/routeactions.h"
@@ -60,6 +61,12 @@ void bindApplicationCommands()
     bind("HelpOpenWebsite", [app] { return app->_HelpOpenWebsite_Action(); });
     bind("HelpContactAdmin", [app] { return app->_HelpContactAdmin_Action(); });
     bind("HelpAbout", [app] { return app->_HelpAbout_Action(); });
+    bind("EditExport", [app] { return app->_EditExport_Action(); });
+    // Never creates the main window to answer.
+    MenuCommands::setCondition(QStringLiteral("EditExport"), [] {
+        const MainWindow *window = MainWindow::existing();
+        return window && window->RouteDetailTableOutput()->available();
+    });
     MenuCommands::bindEditCommands();
 }
 

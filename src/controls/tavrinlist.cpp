@@ -177,13 +177,24 @@ TavrinList::CellStyle TavrinList::cellStyle(const QModelIndex &index, bool selec
     return style;
 }
 
+namespace {
+
+QString drawnText(const TavrinList::CellStyle &style)
+{
+    // Most cells have neither: they keep their own text, without a copy.
+    if (style.text.isEmpty() || (style.prefix.isEmpty() && style.suffix.isEmpty()))
+        return style.text;
+    return style.prefix + style.text + style.suffix;
+}
+
+} // namespace
+
 QString TavrinList::shownCellText(int row, int column) const
 {
     const QModelIndex index = indexOfRow(row, column);
     if (!index.isValid())
         return QString();
-    const CellStyle style = cellStyle(index, false);
-    return style.text.isEmpty() ? style.text : style.prefix + style.text + style.suffix;
+    return drawnText(cellStyle(index, false));
 }
 
 QString TavrinList::rowText(int row) const
@@ -197,12 +208,44 @@ QString TavrinList::rowText(int row) const
 QString TavrinList::allRowsText() const
 {
     QString text;
-    const int rows = rowCount();
-    for (int row = 0; row < rows; ++row) {
-        text += rowText(row);
+    for (const TavrinListRow &row : rowsAsShown()) {
+        text += row.cells.join(u'\t');
         text += u'\n';
     }
     return text;
+}
+
+QList<TavrinListRow> TavrinList::rowsAsShown() const
+{
+    QList<TavrinListRow> rows;
+    const int count = rowCount();
+    const int columns = columnCount();
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        // What cellStyle() works out for each cell, here once a row: a long line has thousands.
+        const QModelIndex first = indexOfRow(row);
+        CellStyle rowStyle;
+        rowStyle.row = row;
+        rowStyle.section = getSectionByRow(row);
+        rowStyle.rowInSection = getRowInSection(rowStyle.section, row);
+        rowStyle.header = m_model->isHeader(first);
+        const QStringList texts = m_model->rowTexts(first);
+        TavrinListRow shown;
+        shown.header = rowStyle.header;
+        shown.cells.reserve(columns);
+        for (int column = 0; column < columns; ++column) {
+            CellStyle style = rowStyle;
+            style.column = column;
+            style.text = texts.value(column);
+            if (m_paintHook)
+                m_paintHook(style);
+            shown.cells.append(drawnText(style));
+            if (style.bold && column < 64)
+                shown.boldColumns |= quint64(1) << column;
+        }
+        rows.append(std::move(shown));
+    }
+    return rows;
 }
 
 void TavrinList::copySelectedRow() const
@@ -442,6 +485,10 @@ void TavrinList::contextMenuEvent(QContextMenuEvent *event)
     QAction *copyAll = menu.addAction(QStringLiteral("复制全部"), this, &TavrinList::copyAll);
     copyAll->setObjectName(QStringLiteral("TavrinListCopyAll"));
     copyAll->setEnabled(rowCount() > 0);
+    if (!actions().isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(actions());
+    }
     menu.exec(event->globalPos());
     event->accept();
 }

@@ -3,6 +3,7 @@
 #include "listdatasource.h"
 #include "sectionrows.h"
 #include "tavrinlistcellstyle.h"
+#include "tavrinlistrow.h"
 
 #include <QString>
 #include <QTreeView>
@@ -68,8 +69,12 @@ public:
     // ending in "\n". This is what the copy commands put on the clipboard.
     QString rowText(int row) const;
     QString allRowsText() const;
+    // Every row as shown, each cell as drawn; what the copy, save and print commands take.
+    QList<TavrinListRow> rowsAsShown() const;
     // Copy the selected row (nothing without one) or every row to the clipboard. Ctrl+C, the
-    // edit menu's copy command and the list's context menu ("复制", "复制全部") use them.
+    // edit menu's copy command and the list's context menu ("复制", "复制全部") use them. The
+    // context menu also offers the actions the owner adds to the list (QWidget::addAction), after
+    // a separator.
     void copySelectedRow() const;
     void copyAll() const;
     QModelIndex indexOfRow(int row, int column = 0) const;

@@ -154,13 +154,18 @@ QVariant TavrinListModel::data(const QModelIndex &index, int role) const
 
 QString TavrinListModel::cellText(const QModelIndex &index) const
 {
-    if (!m_source)
+    return rowTexts(index).value(index.column());
+}
+
+QStringList TavrinListModel::rowTexts(const QModelIndex &index) const
+{
+    if (!m_source || !index.isValid())
         return {};
     if (isHeader(index))
-        return rowCells(index.row(), -1).value(index.column());
+        return rowCells(index.row(), -1);
     if (index.internalId() == TopLevel)
-        return rowCells(0, index.row()).value(index.column());
-    return rowCells(qint64(index.internalId()) - 1, index.row()).value(index.column());
+        return rowCells(0, index.row());
+    return rowCells(qint64(index.internalId()) - 1, index.row());
 }
 
 const QStringList &TavrinListModel::rowCells(qint64 section, qint64 row) const

@@ -44,6 +44,9 @@ public:
     // Rows under header `section` in sectioned mode; in flat mode, section 0 is the whole list.
     int rowsInSection(int section) const;
     bool isHeader(const QModelIndex &index) const;
+    // Every cell's text of the row of index (a header's title cells for a header row), as data()
+    // gives them one by one.
+    QStringList rowTexts(const QModelIndex &index) const;
 
     int columns() const { return m_columns; }
     void setColumns(int columns);

@@ -42,7 +42,9 @@ const Menu kMenus[] = {
       {"EditPaste", u"粘贴", "Ctrl+V"},
       {"EditClear", u"删除", ""},
       {"EditSeparator2", u"-", ""},
-      {"EditSelectAll", u"全选", "Ctrl+A"}}},
+      {"EditSelectAll", u"全选", "Ctrl+A"},
+      {"EditSeparator3", u"-", ""},
+      {"EditExport", u"导出…", ""}}},
     {"ShortcutsMenu",
      u"快捷键",
      {{"ShortcutsInputFocus", u"输入框", "Ctrl+W"},
@@ -71,8 +73,13 @@ void addItem(QMenu *menu, const QString &name, const QString &caption, const QKe
     action->setShortcut(shortcut);
     action->setMenuRole(role);
     menu->addAction(action);
-    if (!action->isSeparator())
-        MenuCommands::connectAction(action);
+    if (action->isSeparator())
+        return;
+    MenuCommands::connectAction(action);
+    // An item with a condition is enabled by it each time its menu opens.
+    action->setEnabled(MenuCommands::isEnabled(name));
+    QObject::connect(menu, &QMenu::aboutToShow, action,
+                     [action, name] { action->setEnabled(MenuCommands::isEnabled(name)); });
 }
 
 } // namespace

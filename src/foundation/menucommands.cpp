@@ -21,6 +21,12 @@ QHash<QString, MenuCommands::Handler> &handlers()
     return table;
 }
 
+QHash<QString, std::function<bool()>> &conditions()
+{
+    static QHash<QString, std::function<bool()>> table;
+    return table;
+}
+
 std::function<void(const QString &)> &urlOpener()
 {
     static std::function<void(const QString &)> opener = [](const QString &url) {
@@ -76,6 +82,17 @@ void connectAction(QAction *action)
 {
     const QString name = action->objectName();
     QObject::connect(action, &QAction::triggered, action, [name] { run(name); });
+}
+
+void setCondition(const QString &itemName, std::function<bool()> condition)
+{
+    conditions().insert(itemName, std::move(condition));
+}
+
+bool isEnabled(const QString &itemName)
+{
+    const std::function<bool()> condition = conditions().value(itemName);
+    return !condition || condition();
 }
 
 void setUrlOpener(std::function<void(const QString &)> opener)

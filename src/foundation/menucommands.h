@@ -22,6 +22,10 @@ void bind(const QString &itemName, Handler handler);
 bool run(const QString &itemName);
 // Connects an action to the command of its objectName.
 void connectAction(QAction *action);
+// Makes an item enabled only while condition holds; the menu asks it as it opens. Items without
+// a condition are always enabled.
+void setCondition(const QString &itemName, std::function<bool()> condition);
+bool isEnabled(const QString &itemName);
 
 // The URL the browser was last asked to open, and the seam tests use to replace the browser.
 void setUrlOpener(std::function<void(const QString &)> opener);

@@ -48,6 +48,7 @@ public:
     ClickLabel *RouteDetailPageNo() const { return m_routeDetail->pageNo(); }
     QLabel *RouteDetailDataDate() const { return m_routeDetail->dataDate(); }
     TavrinList *RouteDetailStationList() const { return m_routeDetail->stationList(); }
+    RouteTableOutput *RouteDetailTableOutput() const { return m_routeDetail->tableOutput(); }
 
     // --- state ----------------------------------------------------------------------------
     std::shared_ptr<SearchRouteListData> RouteList() const { return m_searchRoute->model(); }

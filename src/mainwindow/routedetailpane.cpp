@@ -1,5 +1,6 @@
 #include "routedetailpane.h"
 
+#include "routetableoutput.h"
 #include "searchroutepane.h"
 #include "stationactions.h"
 
@@ -107,6 +108,11 @@ RouteDetailPane::RouteDetailPane(QWidget *content, AnchorLayout *layout, SearchR
     m_list->setKeyHook([this](QKeyEvent *event) { return RouteDetailStationList_KeyDown(event); });
     connect(m_list, &TavrinList::cellDoubleClicked, this,
             [this](int row, int) { RouteDetailStationList_DoubleClick(row); });
+    m_output = new RouteTableOutput(m_list, [this]() -> std::optional<RouteTableOutput::Line> {
+        if (!m_selected)
+            return std::nullopt;
+        return RouteTableOutput::Line{m_selected->Title, m_pageNo->text(), m_selected->dataType};
+    });
 
     m_routes->routeList()->setCellClickHook(
         [this](int row, int column) { return SearchRouteRouteList_CellClick(row, column); });
@@ -218,6 +224,7 @@ void RouteDetailPane::loadData(const RouteDetailReply::Detail &data,
     m_routeName->setText(shown.Title);
     m_dataDate->setText(shown.dataType);
     m_list->setDataSource(model);
+    m_output->updateActions();
 }
 
 std::optional<std::pair<qint64, qint64>> RouteDetailPane::stationAt(int row) const

@@ -17,6 +17,7 @@ class ClickLabel;
 class QKeyEvent;
 class QLabel;
 class QWidget;
+class RouteTableOutput;
 class SearchRoutePane;
 
 // The right pane of the main window: the line chosen in the result list of the search pane (or
@@ -40,6 +41,8 @@ public:
     ClickLabel *pageNo() const { return m_pageNo; }
     QLabel *dataDate() const { return m_dataDate; }
     TavrinList *stationList() const { return m_list; }
+    // Saving and printing the station list's table.
+    RouteTableOutput *tableOutput() const { return m_output; }
 
     // The line shown and its selected station; none before the first line was shown. It is
     // replaced when a reply to the latest request is applied, so it always names what is shown.
@@ -86,6 +89,7 @@ private:
     ClickLabel *m_pageNo = nullptr;
     QLabel *m_dataDate = nullptr;
     TavrinList *m_list = nullptr;
+    RouteTableOutput *m_output = nullptr;
     std::optional<SearchRouteDetailView> m_selected;
     std::shared_ptr<SearchRouteStationListData> m_model;
     RequestSequence m_requests;
