@@ -488,7 +488,7 @@ private slots:
         click(stations(), liaoyang, 0);
         QCOMPARE(stations()->selectedRow(), -1);
         click(stations(), hunhe, 0);
-        QCOMPARE(limitations, QStringList{u"客行包票"_s});
+        QTRY_COMPARE(limitations, QStringList{u"客行包票"_s});
         QCOMPARE(stations()->selectedRow(), hunhe);
 
         click(stations(), liaoyang, 9);
@@ -522,10 +522,87 @@ private slots:
         QCOMPARE(standin.service.requests(kSearchPath).last().field(u"stationname"), u"辽阳"_s);
         QCOMPARE(w->SearchRouteByCriteria()->selectedSegment(), 0);
         click(stations(), hunhe, 1);
+        QTRY_COMPARE(w->SearchRouteInput()->text(), u"浑河线路所"_s);
         QVERIFY(QTest::qWaitFor([this] { return w->SearchRouteSearchButton()->isEnabled(); })
                 && settled());
         QCOMPARE(w->SearchRouteInput()->text(), u"浑河线路所"_s);
         QCOMPARE(standin.service.requests(kSearchPath).size(), 3);
+    }
+
+    // "c" searches the lines through the station and leaves the selection where it is, whatever
+    // column the list would search as the user types (哈大线 has codes starting with "C").
+    void cKeepsTheSelection_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("after a click on the pinyin code") << 2 << false;
+        QTest::newRow("after a click on the telegraph code and Down") << 3 << true;
+    }
+    void cKeepsTheSelection()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, down);
+        QVERIFY(openLine(u"哈大线"_s));
+        int row = rowOf(u"沈阳北"_s);
+        click(stations(), row, column);
+        if (down) {
+            QTest::keyClick(stations(), Qt::Key_Down);
+            ++row;
+        }
+        QCOMPARE(stations()->selectedRow(), row);
+        const QString name = stations()->cellText(row, 1);
+        QTest::keyClick(stations(), Qt::Key_C);
+        QCOMPARE(stations()->selectedRow(), row);
+        QVERIFY(QTest::qWaitFor([this] { return w->SearchRouteSearchButton()->isEnabled(); })
+                && settled());
+        QCOMPARE(standin.service.requests(kSearchPath).last().field(u"stationname"), name);
+    }
+
+    // A box that a click on the station list opens ("限", or a name while signed out) waits for
+    // the press to be done: a line that arrives while the box is open is then shown as it comes,
+    // with no row selected by that press.
+    void boxFromAClickComesAfterThePress_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("限") << 0 << true;
+        QTest::newRow("a name while signed out") << 1 << false;
+    }
+    void boxFromAClickComesAfterThePress()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, signedIn);
+        QVERIFY(search(u"鞍山"_s));
+        click(results(), 2, 0);
+        QVERIFY(settled());
+        QCOMPARE(w->RouteDetailRouteName()->text(), u"沈大线"_s);
+        const int row = rowOf(u"浑河线路所"_s);
+
+        // 哈大线 is on its way while the box is open, as a modal box would let it.
+        bool boxShown = false;
+        bool landed = false;
+        const auto box = [&] {
+            boxShown = true;
+            landed = QTest::qWaitFor(
+                [this] { return w->RouteDetailRouteName()->text() == u"哈大线"_s; });
+        };
+        MessageRecorder boxes;
+        boxes.onShow = [&](const MessageBoxContent &) {
+            box();
+        };
+        StationActions::setHandlers([&](const QString &) { box(); }, {});
+        standin.service.setDelay(300, kDetailPath);
+        click(results(), 1, 0);
+        QTRY_COMPARE(standin.service.pendingReplies(), 1);
+        if (!signedIn)
+            App::instance()->clearSettings();
+
+        click(stations(), row, column);
+        QTRY_VERIFY(boxShown);
+        QVERIFY(landed);
+        QVERIFY(settled());
+        QCOMPARE(stations()->selectedRow(), -1);
+        QCOMPARE(boxes.take().size(), signedIn ? 0 : 1);
     }
 
     // Return on a line row of the result list opens it; the key is left to the list.

@@ -802,6 +802,7 @@ private slots:
 
         QCOMPARE(boxes.take(), Boxes());
         clickCell(stationList(), bianRow, 0);
+        QTRY_VERIFY(!boxes.boxes.isEmpty()); // shown once the press is done
         QCOMPARE(boxes.take(),
                  (Boxes{{u"营业办理限制"_s,
                          u"停办行李: 不办理行李托运业务\n停办包裹: 不办理包裹托运业务"_s}}));

@@ -268,6 +268,14 @@ void RouteDetailPane::searchLinesThroughStation(int row)
                         SearchRouteListData::ByStation);
 }
 
+// A box opened inside the press would let a reply rebuild the list while it is open; the press
+// would then select whatever row had come under the pointer. So the action runs once the press
+// has been handled.
+void RouteDetailPane::afterThePress(std::function<void()> action)
+{
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+}
+
 bool RouteDetailPane::SearchRouteRouteList_CellClick(int row, int)
 {
     return activateRowDetail(row);
@@ -327,12 +335,15 @@ bool RouteDetailPane::RouteDetailStationList_CellClick(int row, int column)
         const QString codes = m_model->getLimitationByRow(at->first, at->second);
         if (codes.isEmpty())
             return true; // an empty "限" cell takes the click and does not select the row
-        StationActions::showLimitation(codes);
+        afterThePress([codes] { StationActions::showLimitation(codes); });
         return false;
     }
-    case 1:
-        searchLinesThroughStation(row);
+    case 1: {
+        // Signed out, the search shows a box.
+        const QString name = m_model->getNameByRow(at->first, at->second);
+        afterThePress([this, name] { m_routes->searchFor(name, SearchRouteListData::ByStation); });
         return false;
+    }
     case 9:
         openStationDetail(row);
         return false;
@@ -370,7 +381,9 @@ bool RouteDetailPane::RouteDetailStationList_KeyDown(QKeyEvent *event)
     case Qt::Key_C:
         if (onStation)
             searchLinesThroughStation(selected);
-        return onHeader;
+        // Taken on any row: the list's type-ahead would jump to the next station whose cell in
+        // the current column (the one last clicked) starts with "C".
+        return onStation || onHeader;
     case Qt::Key_T:
         if (m_list->rowCount() == 0)
             return false;
