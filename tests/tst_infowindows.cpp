@@ -271,8 +271,8 @@ private slots:
         QVERIFY2(differing < 100, qPrintable(u"%1 pixels differ"_s.arg(differing)));
     }
 
-    // The about box blocks the main window and nothing else: the contact window still takes
-    // keys. The command itself returns at once.
+    // The about box blocks the main window and the tool windows it owns, not the application.
+    // The command itself returns at once.
     void aboutIsModalToTheMainWindowOnly()
     {
         MainWindow *w = MainWindow::instance();
@@ -288,13 +288,17 @@ private slots:
 
         QTest::keyClick(w->windowHandle(), Qt::Key_A);
         QCOMPARE(input->text(), QString());
+        // The contact window belongs to the main window, so it waits with it.
         QPointer<ContactAdminWindow> contactGuard(contact);
         QTest::keyClick(contact->windowHandle(), Qt::Key_Escape);
-        QTRY_VERIFY(contactGuard.isNull());
+        QTest::qWait(50);
+        QVERIFY(!contactGuard.isNull());
 
         QVERIFY(closeAndWait(about));
         QTest::keyClick(w->windowHandle(), Qt::Key_A);
         QCOMPARE(input->text(), u"a"_s);
+        QTest::keyClick(contact->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(contactGuard.isNull());
     }
 
     void contactOpenedTwiceIsOneWindow()
@@ -302,7 +306,11 @@ private slots:
         ContactAdminWindow *first = openContact();
         QVERIFY(first);
         QCOMPARE(first->windowModality(), Qt::NonModal);
-        QCOMPARE(first->parentWidget(), nullptr); // not tied to (nor hidden with) the main window
+        // A tool window of the main window: it floats above it.
+        MainWindow *w = MainWindow::instance();
+        QCOMPARE(first->parentWidget(), w);
+        QVERIFY(first->isWindow() && first->windowType() == Qt::Tool);
+        QCOMPARE(first->windowHandle()->transientParent(), w->windowHandle());
         first->lower();
         QCOMPARE(openContact(), first);
         QCOMPARE(QApplication::activeWindow(), first);

@@ -62,10 +62,10 @@ QString ContactAdminWindow::PaidUserGroupNumber()
 
 // --- shared instance ------------------------------------------------------------------------
 
-ContactAdminWindow *ContactAdminWindow::instance()
+ContactAdminWindow *ContactAdminWindow::instance(QWidget *owner)
 {
     if (!s_window)
-        s_window = new ContactAdminWindow;
+        s_window = new ContactAdminWindow(owner ? owner->window() : nullptr);
     return s_window;
 }
 
@@ -74,9 +74,9 @@ ContactAdminWindow *ContactAdminWindow::existing()
     return s_window;
 }
 
-ContactAdminWindow *ContactAdminWindow::showShared()
+ContactAdminWindow *ContactAdminWindow::showShared(QWidget *owner)
 {
-    ContactAdminWindow *window = instance();
+    ContactAdminWindow *window = instance(owner);
     window->show();
     window->raise();
     window->activateWindow();
