@@ -642,6 +642,27 @@ private slots:
         QCOMPARE(stationRequests().last().form.last().second, date);
     }
 
+    // Tab walks each strip as it reads: the line, the next station, the previous station.
+    void tabWalksTheStrips()
+    {
+        window()->Update(kHunheLinePost, u"2021-02-07"_s);
+        QVERIFY(shows(kHunheLinePost));
+        QList<QWidget *> expected;
+        for (const QString &name : stripNames(panel())) {
+            StationOnRoute *s = strip(name);
+            expected << s->RouteName() << s->NextStation() << s->PrevStation();
+        }
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        expected.first()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> walked{QApplication::focusWidget()};
+        while (walked.size() < expected.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget();
+        }
+        QCOMPARE(walked, expected);
+    }
+
     void stationOnNoLine()
     {
         // 千山 opened with the 2021 tables: in 2019 it is on no line.

@@ -98,11 +98,12 @@ void SearchStationDetailContainer::loadData(const StationDetailReply::Station &d
         const int h = strip->getHeight();
         strip->loadData(data.name, route, dataType);
         strip->show();
-        // Tab walks the links from the top strip down.
+        // Tab walks the links from the top strip down, each strip as it reads: line, next
+        // station, previous station.
         setTabOrder(previous, strip->RouteName());
-        setTabOrder(strip->RouteName(), strip->PrevStation());
-        setTabOrder(strip->PrevStation(), strip->NextStation());
-        previous = strip->NextStation();
+        setTabOrder(strip->RouteName(), strip->NextStation());
+        setTabOrder(strip->NextStation(), strip->PrevStation());
+        previous = strip->PrevStation();
         y += h + kStripGap;
     }
     resize(width(), y);
