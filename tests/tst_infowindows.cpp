@@ -173,12 +173,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("pointSize"); // 0: the system font's size
+        QTest::addColumn<int>("fontSize"); // the written size, in pixels; 0: the system font
 
         const auto row
-            = [](bool about, const char *name, QRect geometry, const QString &text, int pointSize) {
+            = [](bool about, const char *name, QRect geometry, const QString &text, int fontSize) {
                   QTest::newRow(name)
-                      << about << QString::fromLatin1(name) << geometry << text << pointSize;
+                      << about << QString::fromLatin1(name) << geometry << text << fontSize;
               };
         row(true, "WebsiteCreditTitle", {71, 132, 178, 37}, u"Quorvel Tavrin"_s, 20);
         row(true, "WebsiteCreditVersion", {110, 181, 100, 20}, u"版本号：1.1.0.6"_s, 0);
@@ -202,7 +202,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
         QFETCH(QString, text);
-        QFETCH(int, pointSize);
+        QFETCH(int, fontSize);
 
         ServiceConfig::setBaseUrl(u"https://tavrin.example.com/"_s);
         Clock::setToday(QDate(2021, 2, 7));
@@ -230,8 +230,10 @@ private slots:
         QVERIFY(QRect(QPoint(), size).contains(place));
         QCOMPARE(label->text(), text);
         QCOMPARE(label->accessibleName(), text);
-        QCOMPARE(label->font().pointSize(),
-                 pointSize ? pointSize : QApplication::font(label).pointSize());
+        if (fontSize)
+            QCOMPARE(label->font().pixelSize(), fontSize);
+        else
+            QCOMPARE(label->font().pointSizeF(), QApplication::font(label).pointSizeF());
         QCOMPARE(label->alignment(), Qt::AlignCenter);
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(label->textInteractionFlags(), Qt::NoTextInteraction);

@@ -293,7 +293,7 @@ private slots:
                                                          | QDateTimeEdit::DaySection);
 
         QCOMPARE(w->RouteDetailRouteName()->text(), u"线路名"_s);
-        QCOMPARE(w->RouteDetailRouteName()->font().pointSize(), 25);
+        QCOMPARE(w->RouteDetailRouteName()->font().pixelSize(), 25);
         QCOMPARE(w->RouteDetailPageNo()->text(), u"· 0 ·"_s);
         QCOMPARE(w->RouteDetailDataDate()->text(), u"2021-02-07"_s);
         for (QLabel *label : std::initializer_list<QLabel *>{

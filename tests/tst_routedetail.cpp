@@ -411,7 +411,7 @@ private slots:
         for (const Case &c : cases) {
             const int row = c.station.isEmpty() ? 0 : rowOf(c.station);
             const TavrinList::CellStyle s = paint(row, c.column);
-            QVERIFY2(s.pixelSize == 16, c.line);
+            QVERIFY2(s.fontSize == 16, c.line);
             QVERIFY2(s.textColor == c.colour, c.line);
             QVERIFY2(s.bold == c.bold && s.underline == c.bold, c.line);
             QVERIFY2(s.suffix == c.suffix, c.line);

@@ -262,6 +262,7 @@ private slots:
         QCOMPARE(p->StationDetailStationServiceLimitation()->textColor(), LinkColorGroup().color());
         QCOMPARE(p->StationDetailJiesuanInfo()->text(), u"接算站"_s);
         QCOMPARE(p->StationDetailOnRoutePrompt()->text(), u"所在线路"_s);
+        QCOMPARE(p->StationDetailOnRoutePrompt()->font().pixelSize(), 20);
 
         QCOMPARE(stripNames(p), (QStringList{u"<b>首</b>线 (甲 - 乙)"_s, u"中线"_s, u"末线"_s,
                                              u"孤线 (甲 - 乙)"_s}));

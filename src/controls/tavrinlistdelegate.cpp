@@ -1,5 +1,7 @@
 #include "tavrinlistdelegate.h"
 
+#include "fontsize.h"
+
 #include <QFontMetrics>
 
 TavrinListDelegate::TavrinListDelegate(QObject *list, std::function<int()> rowHeight,
@@ -26,11 +28,9 @@ void TavrinListDelegate::initStyleOption(QStyleOptionViewItem *option,
     const TavrinListCellStyle &style = *styled;
 
     option->text = style.text.isEmpty() ? style.text : style.prefix + style.text + style.suffix;
-    if (style.pointSize > 0 || style.pixelSize > 0 || style.bold || style.underline) {
-        if (style.pixelSize > 0)
-            option->font.setPixelSize(style.pixelSize);
-        else if (style.pointSize > 0)
-            option->font.setPointSizeF(style.pointSize);
+    if (style.fontSize > 0 || style.bold || style.underline) {
+        if (style.fontSize > 0)
+            option->font = FontSize::written(option->font, style.fontSize);
         if (style.bold)
             option->font.setBold(true);
         if (style.underline)

@@ -25,8 +25,8 @@ ContactAdminWindow::ContactAdminWindow(QWidget *parent)
 
     // The window cannot be resized, so every label is placed once, here.
     const auto label
-        = [this](const char *name, const QString &text, const QRect &geometry, int pointSize = 0) {
-              InfoLabel::add(this, QString::fromLatin1(name), text, geometry, pointSize);
+        = [this](const char *name, const QString &text, const QRect &geometry, int fontSize = 0) {
+              InfoLabel::add(this, QString::fromLatin1(name), text, geometry, fontSize);
           };
     label("ContactAdminTitle", u"联系站长"_s, {130, 20, 100, 50}, 20);
     label("ContactAdminQQ", u"QQ/微信："_s + AdminContactQQ(), {0, 82, 360, 20});

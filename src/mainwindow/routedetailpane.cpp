@@ -8,6 +8,7 @@
 #include "controls/clicklabel.h"
 #include "controls/colorgroup.h"
 #include "controls/datepicker.h"
+#include "controls/fontsize.h"
 #include "controls/plainlabel.h"
 #include "foundation/extensions.h"
 #include "foundation/replyhandler.h"
@@ -69,9 +70,7 @@ RouteDetailPane::RouteDetailPane(QWidget *content, AnchorLayout *layout, SearchR
 {
     m_routeName
         = centredLabel(QStringLiteral("RouteDetailRouteName"), QStringLiteral("线路名"), content);
-    QFont nameFont = m_routeName->font();
-    nameFont.setPointSize(25);
-    m_routeName->setFont(nameFont);
+    FontSize::apply(m_routeName, 25);
     layout->addWidget(m_routeName, QRect(344, 32, 660, 35), kLeftTopRight);
 
     // A link to the line's remarks, enabled when a line has them.
@@ -294,7 +293,7 @@ bool RouteDetailPane::SearchRouteRouteList_ReturnKey(QKeyEvent *event)
 
 void RouteDetailPane::RouteDetailStationList_CellTextPaint(TavrinList::CellStyle &style) const
 {
-    style.pixelSize = 16;
+    style.fontSize = 16;
     const bool dark = isDarkAppearance();
     if (style.header) {
         style.textColor = kHeaderColor.color(dark);
