@@ -345,9 +345,9 @@ private slots:
     {
         MainWindow *w = activeWindow();
         QVERIFY(w);
-        const QList<QWidget *> order{w->SearchRouteInput(), w->SearchRouteDataType(),
-                                     w->SearchRouteSearchButton(), w->SearchRouteRouteList(),
-                                     w->RouteDetailStationList()};
+        const QList<QWidget *> order{w->SearchRouteInput(),     w->SearchRouteByCriteria(),
+                                     w->SearchRouteDataType(),  w->SearchRouteSearchButton(),
+                                     w->SearchRouteRouteList(), w->RouteDetailStationList()};
         const auto focused = [&order] {
             for (QWidget *c : order)
                 if (c->hasFocus() || c->isAncestorOf(QApplication::focusWidget()))
