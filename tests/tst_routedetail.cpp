@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -674,6 +675,31 @@ private slots:
             click(stations(), rowOf(u"郑州"_s), 6);
             QVERIFY(w->grab().save(file));
         }
+    }
+
+    // A cell cut at its column's width shows its whole text, as drawn, in a tooltip; a cell
+    // that fits shows none.
+    void cutCellsShowTheirTextInATooltip_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("省, 5 %") << 5 << u"辽宁省"_s;
+        QTest::newRow("企业, 13 %") << 4 << u"沈阳局集团公司"_s;
+        QTest::newRow("自首站 fits") << 6 << QString();
+        QTest::newRow("a line post's name fits, with its *") << 1 << QString();
+    }
+    void cutCellsShowTheirTextInATooltip()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, tip);
+        QVERIFY(openLine(u"沈大线"_s));
+        TavrinList *list = stations();
+        const QModelIndex index = list->indexOfRow(rowOf(u"浑河线路所"_s), column);
+        const QPoint at = list->visualRect(index).center();
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
     }
 
     // Last: a reply that arrives after the main window closed opens no window.
