@@ -13,6 +13,7 @@
 #include "service/myhttpsocket.h"
 #include "standinfixture.h"
 #include "testmain.h"
+#include "textrecorder.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -73,6 +74,13 @@ QStringList distances(const QList<Stop> &section, int from)
     }
     return rows;
 }
+
+// Puts the application's palette back when it goes, also when a check fails on the way.
+struct PaletteRestorer
+{
+    const QPalette saved = QApplication::palette();
+    ~PaletteRestorer() { QApplication::setPalette(saved); }
+};
 
 } // namespace
 
@@ -156,20 +164,6 @@ private:
             state << w->RouteSelected()->routeName
                   << QString::number(w->RouteSelected()->routeVersionID);
         return state;
-    }
-
-    TavrinList::CellStyle paint(int row, int column) const
-    {
-        TavrinList *l = stations();
-        TavrinList::CellStyle style;
-        style.row = row;
-        style.column = column;
-        style.section = l->getSectionByRow(row);
-        style.rowInSection = l->getRowInSection(style.section, row);
-        style.header = l->rowTag(row).isValid();
-        style.text = l->cellText(row, column);
-        l->cellPaintHook()(style);
-        return style;
     }
 
 private slots:
@@ -374,12 +368,13 @@ private slots:
         QTest::newRow("light") << false;
         QTest::newRow("dark") << true;
     }
+    // Cells as the shown list draws them, through its delegate and style.
     void paintRules()
     {
         QFETCH(bool, dark);
-        const QPalette saved = QApplication::palette();
+        const PaletteRestorer restorer;
         if (dark) {
-            QPalette palette = saved;
+            QPalette palette = restorer.saved;
             palette.setColor(QPalette::Window, QColor(30, 30, 30));
             palette.setColor(QPalette::WindowText, QColor(240, 240, 240));
             QApplication::setPalette(palette);
@@ -395,38 +390,76 @@ private slots:
             const char *line;
             QString station; // empty: the first header row
             int column;
-            QColor colour;
-            bool bold;
-            QString suffix;
+            QString text;  // as drawn; empty: not compared (cut at the column's width)
+            QColor colour; // invalid: the list's own
+            bool settlement;
         };
         const QList<Case> cases{
-            {"header", QString(), 4, headerColour, false, {}},
-            {"限", u"辽阳"_s, 0, link, false, {}},
-            {"详", u"辽阳"_s, 9, link, false, {}},
-            {"plain name", u"辽阳"_s, 1, name, false, {}},
-            {"settlement station", u"沈阳北"_s, 1, orange, true, {}},
-            {"line post", u"浑河线路所"_s, 1, name, false, u"*"_s},
-            {"province: the list's own", u"辽阳"_s, 5, QColor(), false, {}},
+            {"header", QString(), 4, u"大连"_s, headerColour, false},
+            {"限", u"千山"_s, 0, u"包"_s, link, false},
+            {"详", u"辽阳"_s, 9, u"详"_s, link, false},
+            {"plain name", u"辽阳"_s, 1, u"辽阳"_s, name, false},
+            {"settlement station", u"沈阳北"_s, 1, u"沈阳北"_s, orange, true},
+            {"line post", u"浑河线路所"_s, 1, u"浑河线路所*"_s, name, false},
+            {"province", u"辽阳"_s, 5, QString(), QColor(), false},
+            {"distance", u"辽阳"_s, 6, u"65"_s, QColor(), false},
         };
         QVERIFY(openLine(u"沈大线"_s));
+        const QColor own = stations()->palette().color(QPalette::Text);
+        const TextRecorder drawn(stations()->viewport());
         for (const Case &c : cases) {
             const int row = c.station.isEmpty() ? 0 : rowOf(c.station);
-            const TavrinList::CellStyle s = paint(row, c.column);
-            QVERIFY2(s.fontSize == 16, c.line);
-            QVERIFY2(s.textColor == c.colour, c.line);
-            QVERIFY2(s.bold == c.bold && s.underline == c.bold, c.line);
-            QVERIFY2(s.suffix == c.suffix, c.line);
+            const auto runs
+                = drawn.runsIn(stations()->visualRect(stations()->indexOfRow(row, c.column)));
+            QVERIFY2(!runs.isEmpty(), c.line);
+            if (!c.text.isEmpty())
+                QVERIFY2(TextRecorder::text(runs) == c.text, c.line);
+            for (const TextRecorder::Run &run : runs) {
+                QVERIFY2(run.font.pixelSize() == 16, c.line);
+                QVERIFY2(run.colour == (c.colour.isValid() ? c.colour : own), c.line);
+                QVERIFY2(run.font.bold() == c.settlement && run.underline == c.settlement, c.line);
+            }
         }
+
         // A line post that is a settlement station: "*" and bold underlined orange.
         QVERIFY(openLine(u"陇海线"_s));
-        const TavrinList::CellStyle both = paint(rowOf(u"灵宝西线路所"_s), 1);
-        QCOMPARE(both.suffix, u"*"_s);
-        QCOMPARE(both.textColor, orange);
-        QVERIFY(both.bold && both.underline);
+        const int lingbaoRow = rowOf(u"灵宝西线路所"_s);
+        const QModelIndex lingbao = stations()->indexOfRow(lingbaoRow, 1);
+        stations()->scrollTo(lingbao);
+        const auto both
+            = TextRecorder(stations()->viewport()).runsIn(stations()->visualRect(lingbao));
+        // Bold, it is cut at the column's width.
+        QVERIFY(TextRecorder::text(both).startsWith(u"灵宝西线路"_s));
+        QCOMPARE(stations()->shownCellText(lingbaoRow, 1), u"灵宝西线路所*"_s);
+        for (const TextRecorder::Run &run : both)
+            QVERIFY(run.colour == orange && run.font.bold() && run.underline);
         // The page label: 陇海线 has remarks, so it is a link.
         QVERIFY(w->RouteDetailPageNo()->isEnabled());
         QCOMPARE(w->RouteDetailPageNo()->palette().color(QPalette::WindowText), link);
-        QApplication::setPalette(saved);
+    }
+
+    // A line post without a name draws nothing, not a lone "*".
+    void emptyNameDrawsNothing()
+    {
+        QVERIFY(openLine(u"沈大线"_s));
+        standin.service.setDelay(800, kDetailPath);
+        w->getRouteDetail();
+        const auto sockets = App::instance()->findChildren<MyHTTPSocket *>();
+        QCOMPARE(sockets.size(), 1);
+        w->getRouteDetailCallback(
+            R"({"confirmed":true,"success":true,"data":{"beizhu":"","yema":"1","data":[)"
+            R"({"id":1,"zhanming":"","shifouxianlusuo":1,"juqishizhanlicheng":0,"zhixian":0},)"
+            R"({"id":2,"zhanming":"乙","shifouxianlusuo":1,"juqishizhanlicheng":5,"zhixian":0}]}})",
+            sockets.first()->currentView);
+        QCOMPARE(stations()->rowCount(), 2);
+        const TextRecorder drawn(stations()->viewport());
+        const auto cell = [&](int row) {
+            return TextRecorder::text(
+                drawn.runsIn(stations()->visualRect(stations()->indexOfRow(row, 1))));
+        };
+        QCOMPARE(cell(0), QString());
+        QCOMPARE(cell(1), u"乙*"_s);
+        QVERIFY(settled());
     }
 
     void pageLabelShowsTheRemarks()
