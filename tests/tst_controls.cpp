@@ -1,7 +1,9 @@
 // The small controls every window builds on: the anchor layout and the segmented button, and the
 // interface font they all draw with.
 #include "controls/anchorlayout.h"
+#include "controls/colorgroup.h"
 #include "controls/segmentedbutton.h"
+#include "paletterestorer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -131,6 +133,31 @@ private slots:
             glyphs += indexes.size();
         }
         QVERIFY(glyphs >= text.size() - text.count(u' '));
+    }
+
+    // The link and label colours, and which value color() gives in each appearance.
+    void colourGroups_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("link, light") << true << false << QColor(0, 165, 253);
+        QTest::newRow("link, dark") << true << true << QColor(91, 190, 255);
+        QTest::newRow("label, light") << false << false << QColor(44, 44, 46);
+        QTest::newRow("label, dark") << false << true << QColor(229, 229, 234);
+    }
+    void colourGroups()
+    {
+        QFETCH(bool, link);
+        QFETCH(bool, dark);
+        QFETCH(QColor, colour);
+        const PaletteRestorer restorer;
+        if (dark)
+            PaletteRestorer::setDark();
+        QCOMPARE(isDarkAppearance(), dark);
+        const ColorGroup &group = link ? LinkColorGroup() : LabelColorGroup();
+        QCOMPARE(group.color(), colour);
+        QCOMPARE(dark ? group.dark() : group.light(), colour);
     }
 
     // One tab stop, the selected segment; the arrow keys press the segment beside it. A click
