@@ -545,6 +545,18 @@ private slots:
         QVERIFY(m_openedUrls.isEmpty());
     }
 
+    // Ctrl+W through the handler the application binds: the focus goes to the search field.
+    void ctrlWFocusesTheSearchField()
+    {
+        QVERIFY(signIn());
+        MainWindow *w = activeWindow();
+        QVERIFY(w);
+        w->RouteDetailStationList()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w->RouteDetailStationList());
+        QTest::keySequence(w, QKeySequence(u"Ctrl+W"_s));
+        QCOMPARE(QApplication::focusWidget(), w->SearchRouteInput());
+    }
+
     void editCommandsActOnTheFocusedField_data()
     {
         QTest::addColumn<QStringList>("commands");

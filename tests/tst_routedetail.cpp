@@ -10,6 +10,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/stationactions.h"
 #include "messagerecorder.h"
+#include "paletterestorer.h"
 #include "service/myhttpsocket.h"
 #include "standinfixture.h"
 #include "testmain.h"
@@ -74,13 +75,6 @@ QStringList distances(const QList<Stop> &section, int from)
     }
     return rows;
 }
-
-// Puts the application's palette back when it goes, also when a check fails on the way.
-struct PaletteRestorer
-{
-    const QPalette saved = QApplication::palette();
-    ~PaletteRestorer() { QApplication::setPalette(saved); }
-};
 
 } // namespace
 
@@ -373,12 +367,8 @@ private slots:
     {
         QFETCH(bool, dark);
         const PaletteRestorer restorer;
-        if (dark) {
-            QPalette palette = restorer.saved;
-            palette.setColor(QPalette::Window, QColor(30, 30, 30));
-            palette.setColor(QPalette::WindowText, QColor(240, 240, 240));
-            QApplication::setPalette(palette);
-        }
+        if (dark)
+            PaletteRestorer::setDark();
         QCOMPARE(isDarkAppearance(), dark);
         const QColor headerColour = dark ? QColor(0xB2, 0xFF, 0xFF) : QColor(0x2A, 0x52, 0xBE);
         const QColor link = dark ? QColor(91, 190, 255) : QColor(0, 165, 253);
@@ -468,7 +458,7 @@ private slots:
         QVERIFY(openLine(u"沈大线"_s));
         QLabel *page = w->RouteDetailPageNo();
         QVERIFY(!page->isEnabled());
-        QCOMPARE(page->palette().color(QPalette::WindowText), LabelColorGroup().color());
+        QCOMPARE(page->palette().color(QPalette::WindowText), QColor(44, 44, 46));
         QTest::mouseClick(page, Qt::LeftButton);
         QCOMPARE(boxes.take(), Boxes());
 
@@ -655,6 +645,40 @@ private slots:
         QVERIFY(settled());
         QCOMPARE(w->RouteSelected()->fromStationName, u"鞍山"_s);
         QCOMPARE(w->RouteSelected()->fromStationID, 10015);
+    }
+
+    // 沈阳北 starts and ends the loop line: a click on its second pass measures from there.
+    void clickOnTheSecondPassOfALoopLine()
+    {
+        QVERIFY(openLine(u"沈阳环线"_s));
+        QCOMPARE(stations()->rowCount(), 7);
+        QCOMPARE(stations()->cellText(6, 1), u"沈阳北"_s);
+        click(stations(), 6, 6);
+        QCOMPARE(w->RouteSelected()->appearanceID, 2);
+        QStringList measured;
+        for (int r = 0; r < stations()->rowCount(); ++r)
+            measured << stations()->cellText(r, 8);
+        QCOMPARE(measured.join(u' '), u"66 60 53 38 16 8 0"_s);
+    }
+
+    // A header row of the result list opens nothing; with a section collapsed, a click opens
+    // the line shown under the pointer.
+    void resultListHeadersAndCollapsedSections()
+    {
+        QVERIFY(search(u"鞍山"_s));
+        QVERIFY(results()->isHeaderRow(0));
+        click(results(), 0, 0);
+        QTest::qWait(50);
+        QVERIFY(settled());
+        QCOMPARE(standin.service.requests(kDetailPath).size(), 0);
+
+        results()->collapse(results()->indexOfRow(0));
+        QCOMPARE(results()->cellText(2, 0), u"哈大客专"_s);
+        click(results(), 2, 0);
+        QVERIFY(settled());
+        QCOMPARE(standin.service.requests(kDetailPath).size(), 1);
+        QCOMPARE(standin.service.requests(kDetailPath).first().field(u"routeversionid"), u"2103"_s);
+        QCOMPARE(w->RouteDetailRouteName()->text(), u"哈大客专"_s);
     }
 
     // What a station window's line link does: the loop line from 沈阳北's second pass.
