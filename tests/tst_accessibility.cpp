@@ -253,7 +253,7 @@ private:
             return w;
         }
         case Window::Contact:
-            return ContactAdminWindow::showShared();
+            return ContactAdminWindow::showShared(MainWindow::instance());
         case Window::Station: {
             // 沈阳北 in the 2021 data: five strips of line and neighbour links.
             if (!standin.signIn())

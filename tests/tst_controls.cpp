@@ -1,7 +1,9 @@
 // The small controls every window builds on: the anchor layout and the segmented button, and the
 // interface font they all draw with.
 #include "controls/anchorlayout.h"
+#include "controls/colorgroup.h"
 #include "controls/segmentedbutton.h"
+#include "paletterestorer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -132,12 +135,73 @@ private slots:
         QVERIFY(glyphs >= text.size() - text.count(u' '));
     }
 
-    void segmentedButtonIsNoTabStop()
+    // The link and label colours, and which value color() gives in each appearance.
+    void colourGroups_data()
     {
-        SegmentedButton button;
-        button.addSegment(u"a"_s, 40);
-        QCOMPARE(button.focusPolicy(), Qt::NoFocus);
-        QCOMPARE(button.segment(0)->focusPolicy(), Qt::NoFocus);
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("link, light") << true << false << QColor(0, 165, 253);
+        QTest::newRow("link, dark") << true << true << QColor(91, 190, 255);
+        QTest::newRow("label, light") << false << false << QColor(44, 44, 46);
+        QTest::newRow("label, dark") << false << true << QColor(229, 229, 234);
+    }
+    void colourGroups()
+    {
+        QFETCH(bool, link);
+        QFETCH(bool, dark);
+        QFETCH(QColor, colour);
+        const PaletteRestorer restorer;
+        if (dark)
+            PaletteRestorer::setDark();
+        QCOMPARE(isDarkAppearance(), dark);
+        const ColorGroup &group = link ? LinkColorGroup() : LabelColorGroup();
+        QCOMPARE(group.color(), colour);
+        QCOMPARE(dark ? group.dark() : group.light(), colour);
+    }
+
+    // One tab stop, the selected segment; the arrow keys press the segment beside it. A click
+    // leaves the focus where it was.
+    void segmentedButtonTakesTabAndArrows()
+    {
+        QWidget window;
+        auto *before = new QLineEdit(&window);
+        auto *button = new SegmentedButton(&window);
+        for (const QString &caption : {u"a"_s, u"b"_s, u"c"_s})
+            button->addSegment(caption, 40);
+        auto *after = new QLineEdit(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(button);
+        layout->addWidget(after);
+        button->setSelectedSegment(1);
+        QSignalSpy pressed(button, &SegmentedButton::segmentPressed);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        before->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(button->segment(2), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), before);
+        QCOMPARE(button->selectedSegment(), 2);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button->segment(2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), button->segment(2));
+
+        const QList<QPair<Qt::Key, int>> keys{
+            {Qt::Key_Left, 1}, {Qt::Key_Up, 0}, {Qt::Key_Left, 0}, {Qt::Key_Right, 1}};
+        for (const auto &[key, selected] : keys) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(button->selectedSegment(), selected);
+            QCOMPARE(QApplication::focusWidget(), button->segment(selected));
+        }
+        QList<int> indexes;
+        for (const QList<QVariant> &signal : std::as_const(pressed))
+            indexes << signal.first().toInt();
+        QCOMPARE(indexes, (QList<int>{2, 1, 0, 1}));
     }
 };
 

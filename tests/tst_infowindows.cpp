@@ -173,12 +173,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("pointSize"); // 0: the system font's size
+        QTest::addColumn<int>("fontSize"); // the written size, in pixels; 0: the system font
 
         const auto row
-            = [](bool about, const char *name, QRect geometry, const QString &text, int pointSize) {
+            = [](bool about, const char *name, QRect geometry, const QString &text, int fontSize) {
                   QTest::newRow(name)
-                      << about << QString::fromLatin1(name) << geometry << text << pointSize;
+                      << about << QString::fromLatin1(name) << geometry << text << fontSize;
               };
         row(true, "WebsiteCreditTitle", {71, 132, 178, 37}, u"Quorvel Tavrin"_s, 20);
         row(true, "WebsiteCreditVersion", {110, 181, 100, 20}, u"版本号：1.1.0.6"_s, 0);
@@ -202,7 +202,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QRect, geometry);
         QFETCH(QString, text);
-        QFETCH(int, pointSize);
+        QFETCH(int, fontSize);
 
         ServiceConfig::setBaseUrl(u"https://tavrin.example.com/"_s);
         Clock::setToday(QDate(2021, 2, 7));
@@ -230,8 +230,10 @@ private slots:
         QVERIFY(QRect(QPoint(), size).contains(place));
         QCOMPARE(label->text(), text);
         QCOMPARE(label->accessibleName(), text);
-        QCOMPARE(label->font().pointSize(),
-                 pointSize ? pointSize : QApplication::font(label).pointSize());
+        if (fontSize)
+            QCOMPARE(label->font().pixelSize(), fontSize);
+        else
+            QCOMPARE(label->font().pointSizeF(), QApplication::font(label).pointSizeF());
         QCOMPARE(label->alignment(), Qt::AlignCenter);
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(label->textInteractionFlags(), Qt::NoTextInteraction);
@@ -271,8 +273,8 @@ private slots:
         QVERIFY2(differing < 100, qPrintable(u"%1 pixels differ"_s.arg(differing)));
     }
 
-    // The about box blocks the main window and nothing else: the contact window still takes
-    // keys. The command itself returns at once.
+    // The about box blocks the main window and the tool windows it owns, not the application.
+    // The command itself returns at once.
     void aboutIsModalToTheMainWindowOnly()
     {
         MainWindow *w = MainWindow::instance();
@@ -288,13 +290,17 @@ private slots:
 
         QTest::keyClick(w->windowHandle(), Qt::Key_A);
         QCOMPARE(input->text(), QString());
+        // The contact window belongs to the main window, so it waits with it.
         QPointer<ContactAdminWindow> contactGuard(contact);
         QTest::keyClick(contact->windowHandle(), Qt::Key_Escape);
-        QTRY_VERIFY(contactGuard.isNull());
+        QTest::qWait(50);
+        QVERIFY(!contactGuard.isNull());
 
         QVERIFY(closeAndWait(about));
         QTest::keyClick(w->windowHandle(), Qt::Key_A);
         QCOMPARE(input->text(), u"a"_s);
+        QTest::keyClick(contact->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(contactGuard.isNull());
     }
 
     void contactOpenedTwiceIsOneWindow()
@@ -302,7 +308,11 @@ private slots:
         ContactAdminWindow *first = openContact();
         QVERIFY(first);
         QCOMPARE(first->windowModality(), Qt::NonModal);
-        QCOMPARE(first->parentWidget(), nullptr); // not tied to (nor hidden with) the main window
+        // A tool window of the main window: it floats above it.
+        MainWindow *w = MainWindow::instance();
+        QCOMPARE(first->parentWidget(), w);
+        QVERIFY(first->isWindow() && first->windowType() == Qt::Tool);
+        QCOMPARE(first->windowHandle()->transientParent(), w->windowHandle());
         first->lower();
         QCOMPARE(openContact(), first);
         QCOMPARE(QApplication::activeWindow(), first);

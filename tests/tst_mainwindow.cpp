@@ -293,7 +293,7 @@ private slots:
                                                          | QDateTimeEdit::DaySection);
 
         QCOMPARE(w->RouteDetailRouteName()->text(), u"线路名"_s);
-        QCOMPARE(w->RouteDetailRouteName()->font().pointSize(), 25);
+        QCOMPARE(w->RouteDetailRouteName()->font().pixelSize(), 25);
         QCOMPARE(w->RouteDetailPageNo()->text(), u"· 0 ·"_s);
         QCOMPARE(w->RouteDetailDataDate()->text(), u"2021-02-07"_s);
         for (QLabel *label : std::initializer_list<QLabel *>{
@@ -345,9 +345,9 @@ private slots:
     {
         MainWindow *w = activeWindow();
         QVERIFY(w);
-        const QList<QWidget *> order{w->SearchRouteInput(), w->SearchRouteDataType(),
-                                     w->SearchRouteSearchButton(), w->SearchRouteRouteList(),
-                                     w->RouteDetailStationList()};
+        const QList<QWidget *> order{w->SearchRouteInput(),     w->SearchRouteByCriteria(),
+                                     w->SearchRouteDataType(),  w->SearchRouteSearchButton(),
+                                     w->SearchRouteRouteList(), w->RouteDetailStationList()};
         const auto focused = [&order] {
             for (QWidget *c : order)
                 if (c->hasFocus() || c->isAncestorOf(QApplication::focusWidget()))
@@ -545,6 +545,18 @@ private slots:
             QCOMPARE(runs, 3);
         }
         QVERIFY(m_openedUrls.isEmpty());
+    }
+
+    // Ctrl+W through the handler the application binds: the focus goes to the search field.
+    void ctrlWFocusesTheSearchField()
+    {
+        QVERIFY(signIn());
+        MainWindow *w = activeWindow();
+        QVERIFY(w);
+        w->RouteDetailStationList()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w->RouteDetailStationList());
+        QTest::keySequence(w, QKeySequence(u"Ctrl+W"_s));
+        QCOMPARE(QApplication::focusWidget(), w->SearchRouteInput());
     }
 
     void editCommandsActOnTheFocusedField_data()

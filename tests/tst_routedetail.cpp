@@ -10,9 +10,11 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/stationactions.h"
 #include "messagerecorder.h"
+#include "paletterestorer.h"
 #include "service/myhttpsocket.h"
 #include "standinfixture.h"
 #include "testmain.h"
+#include "textrecorder.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -155,20 +158,6 @@ private:
             state << w->RouteSelected()->routeName
                   << QString::number(w->RouteSelected()->routeVersionID);
         return state;
-    }
-
-    TavrinList::CellStyle paint(int row, int column) const
-    {
-        TavrinList *l = stations();
-        TavrinList::CellStyle style;
-        style.row = row;
-        style.column = column;
-        style.section = l->getSectionByRow(row);
-        style.rowInSection = l->getRowInSection(style.section, row);
-        style.header = l->rowTag(row).isValid();
-        style.text = l->cellText(row, column);
-        l->cellPaintHook()(style);
-        return style;
     }
 
 private slots:
@@ -380,16 +369,13 @@ private slots:
         QTest::newRow("light") << false;
         QTest::newRow("dark") << true;
     }
+    // Cells as the shown list draws them, through its delegate and style.
     void paintRules()
     {
         QFETCH(bool, dark);
-        const QPalette saved = QApplication::palette();
-        if (dark) {
-            QPalette palette = saved;
-            palette.setColor(QPalette::Window, QColor(30, 30, 30));
-            palette.setColor(QPalette::WindowText, QColor(240, 240, 240));
-            QApplication::setPalette(palette);
-        }
+        const PaletteRestorer restorer;
+        if (dark)
+            PaletteRestorer::setDark();
         QCOMPARE(isDarkAppearance(), dark);
         const QColor headerColour = dark ? QColor(0xB2, 0xFF, 0xFF) : QColor(0x2A, 0x52, 0xBE);
         const QColor link = dark ? QColor(91, 190, 255) : QColor(0, 165, 253);
@@ -401,38 +387,76 @@ private slots:
             const char *line;
             QString station; // empty: the first header row
             int column;
-            QColor colour;
-            bool bold;
-            QString suffix;
+            QString text;  // as drawn; empty: not compared (cut at the column's width)
+            QColor colour; // invalid: the list's own
+            bool settlement;
         };
         const QList<Case> cases{
-            {"header", QString(), 4, headerColour, false, {}},
-            {"限", u"辽阳"_s, 0, link, false, {}},
-            {"详", u"辽阳"_s, 9, link, false, {}},
-            {"plain name", u"辽阳"_s, 1, name, false, {}},
-            {"settlement station", u"沈阳北"_s, 1, orange, true, {}},
-            {"line post", u"浑河线路所"_s, 1, name, false, u"*"_s},
-            {"province: the list's own", u"辽阳"_s, 5, QColor(), false, {}},
+            {"header", QString(), 4, u"大连"_s, headerColour, false},
+            {"限", u"千山"_s, 0, u"包"_s, link, false},
+            {"详", u"辽阳"_s, 9, u"详"_s, link, false},
+            {"plain name", u"辽阳"_s, 1, u"辽阳"_s, name, false},
+            {"settlement station", u"沈阳北"_s, 1, u"沈阳北"_s, orange, true},
+            {"line post", u"浑河线路所"_s, 1, u"浑河线路所*"_s, name, false},
+            {"province", u"辽阳"_s, 5, QString(), QColor(), false},
+            {"distance", u"辽阳"_s, 6, u"65"_s, QColor(), false},
         };
         QVERIFY(openLine(u"沈大线"_s));
+        const QColor own = stations()->palette().color(QPalette::Text);
+        const TextRecorder drawn(stations()->viewport());
         for (const Case &c : cases) {
             const int row = c.station.isEmpty() ? 0 : rowOf(c.station);
-            const TavrinList::CellStyle s = paint(row, c.column);
-            QVERIFY2(s.pixelSize == 16, c.line);
-            QVERIFY2(s.textColor == c.colour, c.line);
-            QVERIFY2(s.bold == c.bold && s.underline == c.bold, c.line);
-            QVERIFY2(s.suffix == c.suffix, c.line);
+            const auto runs
+                = drawn.runsIn(stations()->visualRect(stations()->indexOfRow(row, c.column)));
+            QVERIFY2(!runs.isEmpty(), c.line);
+            if (!c.text.isEmpty())
+                QVERIFY2(TextRecorder::text(runs) == c.text, c.line);
+            for (const TextRecorder::Run &run : runs) {
+                QVERIFY2(run.font.pixelSize() == 16, c.line);
+                QVERIFY2(run.colour == (c.colour.isValid() ? c.colour : own), c.line);
+                QVERIFY2(run.font.bold() == c.settlement && run.underline == c.settlement, c.line);
+            }
         }
+
         // A line post that is a settlement station: "*" and bold underlined orange.
         QVERIFY(openLine(u"陇海线"_s));
-        const TavrinList::CellStyle both = paint(rowOf(u"灵宝西线路所"_s), 1);
-        QCOMPARE(both.suffix, u"*"_s);
-        QCOMPARE(both.textColor, orange);
-        QVERIFY(both.bold && both.underline);
+        const int lingbaoRow = rowOf(u"灵宝西线路所"_s);
+        const QModelIndex lingbao = stations()->indexOfRow(lingbaoRow, 1);
+        stations()->scrollTo(lingbao);
+        const auto both
+            = TextRecorder(stations()->viewport()).runsIn(stations()->visualRect(lingbao));
+        // Bold, it is cut at the column's width.
+        QVERIFY(TextRecorder::text(both).startsWith(u"灵宝西线路"_s));
+        QCOMPARE(stations()->shownCellText(lingbaoRow, 1), u"灵宝西线路所*"_s);
+        for (const TextRecorder::Run &run : both)
+            QVERIFY(run.colour == orange && run.font.bold() && run.underline);
         // The page label: 陇海线 has remarks, so it is a link.
         QVERIFY(w->RouteDetailPageNo()->isEnabled());
         QCOMPARE(w->RouteDetailPageNo()->palette().color(QPalette::WindowText), link);
-        QApplication::setPalette(saved);
+    }
+
+    // A line post without a name draws nothing, not a lone "*".
+    void emptyNameDrawsNothing()
+    {
+        QVERIFY(openLine(u"沈大线"_s));
+        standin.service.setDelay(800, kDetailPath);
+        w->getRouteDetail();
+        const auto sockets = App::instance()->findChildren<MyHTTPSocket *>();
+        QCOMPARE(sockets.size(), 1);
+        w->getRouteDetailCallback(
+            R"({"confirmed":true,"success":true,"data":{"beizhu":"","yema":"1","data":[)"
+            R"({"id":1,"zhanming":"","shifouxianlusuo":1,"juqishizhanlicheng":0,"zhixian":0},)"
+            R"({"id":2,"zhanming":"乙","shifouxianlusuo":1,"juqishizhanlicheng":5,"zhixian":0}]}})",
+            sockets.first()->currentView);
+        QCOMPARE(stations()->rowCount(), 2);
+        const TextRecorder drawn(stations()->viewport());
+        const auto cell = [&](int row) {
+            return TextRecorder::text(
+                drawn.runsIn(stations()->visualRect(stations()->indexOfRow(row, 1))));
+        };
+        QCOMPARE(cell(0), QString());
+        QCOMPARE(cell(1), u"乙*"_s);
+        QVERIFY(settled());
     }
 
     void pageLabelShowsTheRemarks()
@@ -441,7 +465,7 @@ private slots:
         QVERIFY(openLine(u"沈大线"_s));
         QLabel *page = w->RouteDetailPageNo();
         QVERIFY(!page->isEnabled());
-        QCOMPARE(page->palette().color(QPalette::WindowText), LabelColorGroup().color());
+        QCOMPARE(page->palette().color(QPalette::WindowText), QColor(44, 44, 46));
         QTest::mouseClick(page, Qt::LeftButton);
         QCOMPARE(boxes.take(), Boxes());
 
@@ -495,7 +519,7 @@ private slots:
         click(stations(), liaoyang, 0);
         QCOMPARE(stations()->selectedRow(), -1);
         click(stations(), hunhe, 0);
-        QCOMPARE(limitations, QStringList{u"客行包票"_s});
+        QTRY_COMPARE(limitations, QStringList{u"客行包票"_s});
         QCOMPARE(stations()->selectedRow(), hunhe);
 
         click(stations(), liaoyang, 9);
@@ -529,10 +553,87 @@ private slots:
         QCOMPARE(standin.service.requests(kSearchPath).last().field(u"stationname"), u"辽阳"_s);
         QCOMPARE(w->SearchRouteByCriteria()->selectedSegment(), 0);
         click(stations(), hunhe, 1);
+        QTRY_COMPARE(w->SearchRouteInput()->text(), u"浑河线路所"_s);
         QVERIFY(QTest::qWaitFor([this] { return w->SearchRouteSearchButton()->isEnabled(); })
                 && settled());
         QCOMPARE(w->SearchRouteInput()->text(), u"浑河线路所"_s);
         QCOMPARE(standin.service.requests(kSearchPath).size(), 3);
+    }
+
+    // "c" searches the lines through the station and leaves the selection where it is, whatever
+    // column the list would search as the user types (哈大线 has codes starting with "C").
+    void cKeepsTheSelection_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("after a click on the pinyin code") << 2 << false;
+        QTest::newRow("after a click on the telegraph code and Down") << 3 << true;
+    }
+    void cKeepsTheSelection()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, down);
+        QVERIFY(openLine(u"哈大线"_s));
+        int row = rowOf(u"沈阳北"_s);
+        click(stations(), row, column);
+        if (down) {
+            QTest::keyClick(stations(), Qt::Key_Down);
+            ++row;
+        }
+        QCOMPARE(stations()->selectedRow(), row);
+        const QString name = stations()->cellText(row, 1);
+        QTest::keyClick(stations(), Qt::Key_C);
+        QCOMPARE(stations()->selectedRow(), row);
+        QVERIFY(QTest::qWaitFor([this] { return w->SearchRouteSearchButton()->isEnabled(); })
+                && settled());
+        QCOMPARE(standin.service.requests(kSearchPath).last().field(u"stationname"), name);
+    }
+
+    // A box that a click on the station list opens ("限", or a name while signed out) waits for
+    // the press to be done: a line that arrives while the box is open is then shown as it comes,
+    // with no row selected by that press.
+    void boxFromAClickComesAfterThePress_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("限") << 0 << true;
+        QTest::newRow("a name while signed out") << 1 << false;
+    }
+    void boxFromAClickComesAfterThePress()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, signedIn);
+        QVERIFY(search(u"鞍山"_s));
+        click(results(), 2, 0);
+        QVERIFY(settled());
+        QCOMPARE(w->RouteDetailRouteName()->text(), u"沈大线"_s);
+        const int row = rowOf(u"浑河线路所"_s);
+
+        // 哈大线 is on its way while the box is open, as a modal box would let it.
+        bool boxShown = false;
+        bool landed = false;
+        const auto box = [&] {
+            boxShown = true;
+            landed = QTest::qWaitFor(
+                [this] { return w->RouteDetailRouteName()->text() == u"哈大线"_s; });
+        };
+        MessageRecorder boxes;
+        boxes.onShow = [&](const MessageBoxContent &) {
+            box();
+        };
+        StationActions::setHandlers([&](const QString &) { box(); }, {});
+        standin.service.setDelay(300, kDetailPath);
+        click(results(), 1, 0);
+        QTRY_COMPARE(standin.service.pendingReplies(), 1);
+        if (!signedIn)
+            App::instance()->clearSettings();
+
+        click(stations(), row, column);
+        QTRY_VERIFY(boxShown);
+        QVERIFY(landed);
+        QVERIFY(settled());
+        QCOMPARE(stations()->selectedRow(), -1);
+        QCOMPARE(boxes.take().size(), signedIn ? 0 : 1);
     }
 
     // Return on a line row of the result list opens it; the key is left to the list.
@@ -551,6 +652,40 @@ private slots:
         QVERIFY(settled());
         QCOMPARE(w->RouteSelected()->fromStationName, u"鞍山"_s);
         QCOMPARE(w->RouteSelected()->fromStationID, 10015);
+    }
+
+    // 沈阳北 starts and ends the loop line: a click on its second pass measures from there.
+    void clickOnTheSecondPassOfALoopLine()
+    {
+        QVERIFY(openLine(u"沈阳环线"_s));
+        QCOMPARE(stations()->rowCount(), 7);
+        QCOMPARE(stations()->cellText(6, 1), u"沈阳北"_s);
+        click(stations(), 6, 6);
+        QCOMPARE(w->RouteSelected()->appearanceID, 2);
+        QStringList measured;
+        for (int r = 0; r < stations()->rowCount(); ++r)
+            measured << stations()->cellText(r, 8);
+        QCOMPARE(measured.join(u' '), u"66 60 53 38 16 8 0"_s);
+    }
+
+    // A header row of the result list opens nothing; with a section collapsed, a click opens
+    // the line shown under the pointer.
+    void resultListHeadersAndCollapsedSections()
+    {
+        QVERIFY(search(u"鞍山"_s));
+        QVERIFY(results()->isHeaderRow(0));
+        click(results(), 0, 0);
+        QTest::qWait(50);
+        QVERIFY(settled());
+        QCOMPARE(standin.service.requests(kDetailPath).size(), 0);
+
+        results()->collapse(results()->indexOfRow(0));
+        QCOMPARE(results()->cellText(2, 0), u"哈大客专"_s);
+        click(results(), 2, 0);
+        QVERIFY(settled());
+        QCOMPARE(standin.service.requests(kDetailPath).size(), 1);
+        QCOMPARE(standin.service.requests(kDetailPath).first().field(u"routeversionid"), u"2103"_s);
+        QCOMPARE(w->RouteDetailRouteName()->text(), u"哈大客专"_s);
     }
 
     // What a station window's line link does: the loop line from 沈阳北's second pass.
@@ -604,6 +739,31 @@ private slots:
             click(stations(), rowOf(u"郑州"_s), 6);
             QVERIFY(w->grab().save(file));
         }
+    }
+
+    // A cell cut at its column's width shows its whole text, as drawn, in a tooltip; a cell
+    // that fits shows none.
+    void cutCellsShowTheirTextInATooltip_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("省, 5 %") << 5 << u"辽宁省"_s;
+        QTest::newRow("企业, 13 %") << 4 << u"沈阳局集团公司"_s;
+        QTest::newRow("自首站 fits") << 6 << QString();
+        QTest::newRow("a line post's name fits, with its *") << 1 << QString();
+    }
+    void cutCellsShowTheirTextInATooltip()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, tip);
+        QVERIFY(openLine(u"沈大线"_s));
+        TavrinList *list = stations();
+        const QModelIndex index = list->indexOfRow(rowOf(u"浑河线路所"_s), column);
+        const QPoint at = list->visualRect(index).center();
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
     }
 
     // Last: a reply that arrives after the main window closed opens no window.

@@ -95,6 +95,14 @@ QByteArray stationOnLines(int n, const QString &name = u"某站"_s)
     return envelope(stationData(name, routes));
 }
 
+// Sets the lines one wheel notch scrolls for as long as it lives, then puts the system's back.
+struct WheelScrollLines
+{
+    const int saved = QApplication::wheelScrollLines();
+    explicit WheelScrollLines(int lines) { QApplication::setWheelScrollLines(lines); }
+    ~WheelScrollLines() { QApplication::setWheelScrollLines(saved); }
+};
+
 QStringList stripNames(const SearchStationDetailContainer *panel)
 {
     QStringList names;
@@ -262,6 +270,7 @@ private slots:
         QCOMPARE(p->StationDetailStationServiceLimitation()->textColor(), LinkColorGroup().color());
         QCOMPARE(p->StationDetailJiesuanInfo()->text(), u"接算站"_s);
         QCOMPARE(p->StationDetailOnRoutePrompt()->text(), u"所在线路"_s);
+        QCOMPARE(p->StationDetailOnRoutePrompt()->font().pixelSize(), 20);
 
         QCOMPARE(stripNames(p), (QStringList{u"<b>首</b>线 (甲 - 乙)"_s, u"中线"_s, u"末线"_s,
                                              u"孤线 (甲 - 乙)"_s}));
@@ -417,7 +426,8 @@ private slots:
         }
         QCOMPARE(seen, tops);
         QCOMPARE(panel()->y(), tops.last()); // past the end stays at the end
-        // The wheel cannot move a panel that fits.
+        // The wheel cannot move a panel that fits; one notch is three lines here.
+        const WheelScrollLines setting(3);
         bar()->setValue(0);
         const QPoint at(150, 100);
         QWheelEvent down(at, panel()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -426,11 +436,21 @@ private slots:
         QCOMPARE(panel()->y(), maximum == 0 ? 0 : tops.at(std::min(3, maximum)));
     }
 
-    // Each scroll line of the wheel is one step; fractions of a notch add up.
+    // Each scroll line of the wheel is one step, whatever the system's lines per notch; fractions
+    // of a notch add up.
+    void wheelStepsByScrollLines_data()
+    {
+        QTest::addColumn<int>("linesPerNotch");
+        QTest::newRow("1 line a notch") << 1;
+        QTest::newRow("3 lines a notch") << 3;
+        QTest::newRow("5 lines a notch, past the end") << 5;
+    }
     void wheelStepsByScrollLines()
     {
+        QFETCH(int, linesPerNotch);
+        const WheelScrollLines setting(linesPerNotch);
         window()->getStationDetailCallback(stationOnLines(4));
-        const int linesPerNotch = QApplication::wheelScrollLines();
+        const QList<int> tops{0, -55, -111, -167, -223}; // at values 0 to 4
         const auto wheel = [](int deltaY) {
             const QPoint at(150, 400);
             QWheelEvent e(at, panel()->mapToGlobal(at), QPoint(), QPoint(0, deltaY), Qt::NoButton,
@@ -438,12 +458,12 @@ private slots:
             QApplication::sendEvent(panel(), &e);
         };
         wheel(-120);
-        QCOMPARE(bar()->value(), std::min(4, linesPerNotch));
-        if (linesPerNotch == 3)
-            QCOMPARE(panel()->y(), -167);
+        const int value = std::min(4, linesPerNotch);
+        QCOMPARE(bar()->value(), value);
+        QCOMPARE(panel()->y(), tops.at(value));
         wheel(120);
         QCOMPARE(bar()->value(), 0);
-        // A high-resolution wheel: eighth notches, a line's worth only once enough came.
+        // A high-resolution wheel: small parts of a notch, a line's worth only once enough came.
         const int perLine = 120 / linesPerNotch;
         for (int i = 0; i < perLine - 1; ++i)
             wheel(-1);
@@ -452,13 +472,28 @@ private slots:
         QCOMPARE(bar()->value(), 1);
     }
 
+    // Escape closes the window wherever the focus is in it, a link included.
+    void escapeClosesTheWindow_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("scroll bar") << QString();
+        QTest::newRow("line link") << u"RouteName"_s;
+        QTest::newRow("station link") << u"NextStation"_s;
+    }
     void escapeClosesTheWindow()
     {
+        QFETCH(QString, focus);
         window()->getStationDetailCallback(stationOnLines(1));
         QPointer<StationDetailWindow> w = window();
         w->activateWindow();
-        bar()->setFocus();
-        QTest::keyClick(bar(), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QWidget *target = focus.isEmpty()
+                              ? static_cast<QWidget *>(bar())
+                              : panel()->RouteListInst.first()->findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_Escape);
         QVERIFY(!w || !w->isVisible());
         QVERIFY(StationDetailWindow::existing() == nullptr);
     }
@@ -642,6 +677,27 @@ private slots:
         QCOMPARE(stationRequests().last().form.last().second, date);
     }
 
+    // Tab walks each strip as it reads: the line, the next station, the previous station.
+    void tabWalksTheStrips()
+    {
+        window()->Update(kHunheLinePost, u"2021-02-07"_s);
+        QVERIFY(shows(kHunheLinePost));
+        QList<QWidget *> expected;
+        for (const QString &name : stripNames(panel())) {
+            StationOnRoute *s = strip(name);
+            expected << s->RouteName() << s->NextStation() << s->PrevStation();
+        }
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        expected.first()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> walked{QApplication::focusWidget()};
+        while (walked.size() < expected.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget();
+        }
+        QCOMPARE(walked, expected);
+    }
+
     void stationOnNoLine()
     {
         // 千山 opened with the 2021 tables: in 2019 it is on no line.
@@ -802,6 +858,7 @@ private slots:
 
         QCOMPARE(boxes.take(), Boxes());
         clickCell(stationList(), bianRow, 0);
+        QTRY_VERIFY(!boxes.boxes.isEmpty()); // shown once the press is done
         QCOMPARE(boxes.take(),
                  (Boxes{{u"营业办理限制"_s,
                          u"停办行李: 不办理行李托运业务\n停办包裹: 不办理包裹托运业务"_s}}));

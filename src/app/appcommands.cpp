@@ -111,7 +111,7 @@ bool App::_HelpOpenWebsite_Action()
 
 bool App::_HelpContactAdmin_Action()
 {
-    ContactAdminWindow::showShared();
+    ContactAdminWindow::showShared(MainWindow::instance());
     return true;
 }
 

@@ -5,9 +5,11 @@
 class QAbstractButton;
 class QButtonGroup;
 class QHBoxLayout;
+class QKeyEvent;
 
 // A row of captioned segments of given widths, exactly one of them selected once the user has
-// pressed one. It never takes the keyboard focus.
+// pressed one. It is one tab stop, the selected segment (the first while none is), and the arrow
+// keys press the segment beside the focused one; a click leaves the focus where it was.
 class SegmentedButton : public QWidget
 {
     Q_OBJECT
@@ -28,7 +30,13 @@ signals:
     // The user pressed a segment (also the one already selected); it is selected by then.
     void segmentPressed(int index);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
 private:
+    bool arrowKey(QAbstractButton *focused, const QKeyEvent *key);
+
     QButtonGroup *m_group;
     QHBoxLayout *m_layout;
 };

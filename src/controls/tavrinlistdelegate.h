@@ -8,8 +8,9 @@
 #include <optional>
 
 // Draws the cells of a TavrinList after letting the list's paint hook restyle each one, and
-// gives every row the list's row height. It asks the list through the two functions it is
-// given, so it needs nothing else of it.
+// gives every row the list's row height. A cell whose text is cut at its column's width shows
+// the whole text in a tooltip. It asks the list through the two functions it is given, so it
+// needs nothing else of it.
 class TavrinListDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
     TavrinListDelegate(QObject *list, std::function<int()> rowHeight, CellStyler styler);
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

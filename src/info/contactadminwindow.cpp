@@ -25,8 +25,8 @@ ContactAdminWindow::ContactAdminWindow(QWidget *parent)
 
     // The window cannot be resized, so every label is placed once, here.
     const auto label
-        = [this](const char *name, const QString &text, const QRect &geometry, int pointSize = 0) {
-              InfoLabel::add(this, QString::fromLatin1(name), text, geometry, pointSize);
+        = [this](const char *name, const QString &text, const QRect &geometry, int fontSize = 0) {
+              InfoLabel::add(this, QString::fromLatin1(name), text, geometry, fontSize);
           };
     label("ContactAdminTitle", u"联系站长"_s, {130, 20, 100, 50}, 20);
     label("ContactAdminQQ", u"QQ/微信："_s + AdminContactQQ(), {0, 82, 360, 20});
@@ -62,10 +62,10 @@ QString ContactAdminWindow::PaidUserGroupNumber()
 
 // --- shared instance ------------------------------------------------------------------------
 
-ContactAdminWindow *ContactAdminWindow::instance()
+ContactAdminWindow *ContactAdminWindow::instance(QWidget *owner)
 {
     if (!s_window)
-        s_window = new ContactAdminWindow;
+        s_window = new ContactAdminWindow(owner ? owner->window() : nullptr);
     return s_window;
 }
 
@@ -74,9 +74,9 @@ ContactAdminWindow *ContactAdminWindow::existing()
     return s_window;
 }
 
-ContactAdminWindow *ContactAdminWindow::showShared()
+ContactAdminWindow *ContactAdminWindow::showShared(QWidget *owner)
 {
-    ContactAdminWindow *window = instance();
+    ContactAdminWindow *window = instance(owner);
     window->show();
     window->raise();
     window->activateWindow();

@@ -15,12 +15,13 @@ class ContactAdminWindow : public QDialog
     Q_OBJECT
 
 public:
-    // The open contact window, or a new one that is not shown yet.
-    static ContactAdminWindow *instance();
+    // The open contact window, or a new one that is not shown yet, owned by owner's window.
+    static ContactAdminWindow *instance(QWidget *owner = nullptr);
     // The open contact window, without creating one.
     static ContactAdminWindow *existing();
-    // Shows the shared window without blocking any other, or brings the open one forward.
-    static ContactAdminWindow *showShared();
+    // Shows the shared window without blocking any other, or brings the open one forward. A new
+    // one is a tool window of owner's window: it floats above it.
+    static ContactAdminWindow *showShared(QWidget *owner);
 
     // The contact values of this build.
     static QString AdminContactQQ();

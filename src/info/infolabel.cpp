@@ -1,5 +1,6 @@
 #include "infolabel.h"
 
+#include "controls/fontsize.h"
 #include "controls/plainlabel.h"
 
 #include <QLabel>
@@ -11,16 +12,13 @@ const char kDesigned[] = "designedGeometry";
 } // namespace
 
 QLabel *add(QWidget *window, const QString &name, const QString &text, const QRect &geometry,
-            int pointSize)
+            int fontSize)
 {
     auto *label = new QLabel(window);
     label->setObjectName(name);
     PlainLabel::setUp(label);
-    if (pointSize > 0) {
-        QFont font = label->font();
-        font.setPointSize(pointSize);
-        label->setFont(font);
-    }
+    if (fontSize > 0)
+        FontSize::apply(label, fontSize);
     label->setProperty(kDesigned, geometry);
     setText(label, text);
     return label;

@@ -11,9 +11,9 @@ class QWidget;
 namespace InfoLabel {
 
 // A label of window at its designed place, showing text.
-// A pointSize of 0 keeps the system font's size.
+// A fontSize (see FontSize) of 0 keeps the system font's size.
 QLabel *add(QWidget *window, const QString &name, const QString &text, const QRect &geometry,
-            int pointSize = 0);
+            int fontSize = 0);
 
 // Shows text in a label made by add(). The label keeps its designed place while the text fits;
 // a wider text (a long host name, a large font) widens it evenly about the same centre, up to

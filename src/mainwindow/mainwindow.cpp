@@ -3,6 +3,7 @@
 #include "account/session.h"
 #include "controls/anchorlayout.h"
 #include "controls/datepicker.h"
+#include "controls/segmentedbutton.h"
 #include "controls/tavrinlist.h"
 #include "foundation/mainmenubar.h"
 
@@ -74,9 +75,14 @@ void MainWindow::buildControls()
     m_searchRoute = new SearchRoutePane(content, layout);
     m_routeDetail = new RouteDetailPane(content, layout, m_searchRoute);
 
-    // Tab order: search text, date, search button, result list, station list. The segmented
-    // button is not a tab stop and the labels take no focus.
-    setTabOrder(SearchRouteInput(), SearchRouteDataType());
+    // Tab order: search text, search criterion (its selected segment), date, search button,
+    // result list, station list. The labels take no focus.
+    QWidget *previous = SearchRouteInput();
+    for (int i = 0; i < SearchRouteByCriteria()->segmentCount(); ++i) {
+        setTabOrder(previous, SearchRouteByCriteria()->segment(i));
+        previous = SearchRouteByCriteria()->segment(i);
+    }
+    setTabOrder(previous, SearchRouteDataType());
     setTabOrder(SearchRouteDataType(), SearchRouteSearchButton());
     setTabOrder(SearchRouteSearchButton(), SearchRouteRouteList());
     setTabOrder(SearchRouteRouteList(), RouteDetailStationList());

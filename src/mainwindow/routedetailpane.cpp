@@ -9,6 +9,7 @@
 #include "controls/clicklabel.h"
 #include "controls/colorgroup.h"
 #include "controls/datepicker.h"
+#include "controls/fontsize.h"
 #include "controls/plainlabel.h"
 #include "foundation/extensions.h"
 #include "foundation/replyhandler.h"
@@ -70,9 +71,7 @@ RouteDetailPane::RouteDetailPane(QWidget *content, AnchorLayout *layout, SearchR
 {
     m_routeName
         = centredLabel(QStringLiteral("RouteDetailRouteName"), QStringLiteral("线路名"), content);
-    QFont nameFont = m_routeName->font();
-    nameFont.setPointSize(25);
-    m_routeName->setFont(nameFont);
+    FontSize::apply(m_routeName, 25);
     layout->addWidget(m_routeName, QRect(344, 32, 660, 35), kLeftTopRight);
 
     // A link to the line's remarks, enabled when a line has them.
@@ -275,6 +274,14 @@ void RouteDetailPane::searchLinesThroughStation(int row)
                         SearchRouteListData::ByStation);
 }
 
+// A box opened inside the press would let a reply rebuild the list while it is open; the press
+// would then select whatever row had come under the pointer. So the action runs once the press
+// has been handled.
+void RouteDetailPane::afterThePress(std::function<void()> action)
+{
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+}
+
 bool RouteDetailPane::SearchRouteRouteList_CellClick(int row, int)
 {
     return activateRowDetail(row);
@@ -293,7 +300,7 @@ bool RouteDetailPane::SearchRouteRouteList_ReturnKey(QKeyEvent *event)
 
 void RouteDetailPane::RouteDetailStationList_CellTextPaint(TavrinList::CellStyle &style) const
 {
-    style.pixelSize = 16;
+    style.fontSize = 16;
     const bool dark = isDarkAppearance();
     if (style.header) {
         style.textColor = kHeaderColor.color(dark);
@@ -334,12 +341,15 @@ bool RouteDetailPane::RouteDetailStationList_CellClick(int row, int column)
         const QString codes = m_model->getLimitationByRow(at->first, at->second);
         if (codes.isEmpty())
             return true; // an empty "限" cell takes the click and does not select the row
-        StationActions::showLimitation(codes);
+        afterThePress([codes] { StationActions::showLimitation(codes); });
         return false;
     }
-    case 1:
-        searchLinesThroughStation(row);
+    case 1: {
+        // Signed out, the search shows a box.
+        const QString name = m_model->getNameByRow(at->first, at->second);
+        afterThePress([this, name] { m_routes->searchFor(name, SearchRouteListData::ByStation); });
         return false;
+    }
     case 9:
         openStationDetail(row);
         return false;
@@ -377,7 +387,9 @@ bool RouteDetailPane::RouteDetailStationList_KeyDown(QKeyEvent *event)
     case Qt::Key_C:
         if (onStation)
             searchLinesThroughStation(selected);
-        return onHeader;
+        // Taken on any row: the list's type-ahead would jump to the next station whose cell in
+        // the current column (the one last clicked) starts with "C".
+        return onStation || onHeader;
     case Qt::Key_T:
         if (m_list->rowCount() == 0)
             return false;

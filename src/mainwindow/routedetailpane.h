@@ -83,6 +83,7 @@ private:
     // Section and row in section of a station row; nothing for a header row or no row.
     std::optional<std::pair<qint64, qint64>> stationAt(int row) const;
     void advanceSelection();
+    void afterThePress(std::function<void()> action);
 
     SearchRoutePane *m_routes;
     QLabel *m_routeName = nullptr;

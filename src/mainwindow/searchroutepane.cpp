@@ -172,7 +172,7 @@ void SearchRoutePane::SearchRouteByCriteria_Pressed(int segment)
 
 void SearchRoutePane::SearchRouteRouteList_CellTextPaint(TavrinList::CellStyle &style)
 {
-    style.pixelSize = 16;
+    style.fontSize = 16;
 }
 
 // Space, "t" and "T" jump through the result list: from section to section in a sectioned

@@ -2,6 +2,7 @@
 
 #include "controls/clicklabel.h"
 #include "controls/colorgroup.h"
+#include "controls/fontsize.h"
 #include "controls/plainlabel.h"
 #include "controls/searchroutebutton.h"
 #include "controls/searchstationbutton.h"
@@ -54,9 +55,7 @@ SearchStationDetailContainer::SearchStationDetailContainer(QWidget *parent)
     m_onRoutePrompt
         = PlainLabel::place(new QLabel(this), QStringLiteral("StationDetailOnRoutePrompt"),
                             {20, 308, 260, 31}, QStringLiteral("所在线路"));
-    QFont font = m_onRoutePrompt->font();
-    font.setPixelSize(20);
-    m_onRoutePrompt->setFont(font);
+    FontSize::apply(m_onRoutePrompt, 20);
 
     connect(m_limitation, &ClickLabel::mouseDown, this, [this](int x, int y) {
         StationDetailStationServiceLimitation_MouseDown(m_limitation, x, y);
@@ -98,11 +97,12 @@ void SearchStationDetailContainer::loadData(const StationDetailReply::Station &d
         const int h = strip->getHeight();
         strip->loadData(data.name, route, dataType);
         strip->show();
-        // Tab walks the links from the top strip down.
+        // Tab walks the links from the top strip down, each strip as it reads: line, next
+        // station, previous station.
         setTabOrder(previous, strip->RouteName());
-        setTabOrder(strip->RouteName(), strip->PrevStation());
-        setTabOrder(strip->PrevStation(), strip->NextStation());
-        previous = strip->NextStation();
+        setTabOrder(strip->RouteName(), strip->NextStation());
+        setTabOrder(strip->NextStation(), strip->PrevStation());
+        previous = strip->PrevStation();
         y += h + kStripGap;
     }
     resize(width(), y);

@@ -41,7 +41,7 @@ StationOnRoute::StationOnRoute(QWidget *parent)
         = PlainLabel::place(new QLabel(this), "NextStationMileage", {200, 76, 100, 20});
     m_currStationMileage
         = PlainLabel::place(new QLabel(this), "CurrStationMileage", {100, 76, 100, 20});
-    setTabOrder(m_prevStation, m_nextStation);
+    setTabOrder(m_nextStation, m_prevStation);
 
     connect(m_routeName, &SearchRouteButton::mouseDown, this,
             [this](int x, int y) { RouteName_MouseDown(m_routeName, x, y); });
