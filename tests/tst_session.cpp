@@ -18,6 +18,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -356,6 +358,29 @@ private slots:
         QCOMPARE(boxes.take(), Boxes());
         QCOMPARE(app->getUID(), u"0"_s);
         QCOMPARE(app->getToken(), QString());
+    }
+
+    // Another process reading the settings file (a second instance, a backup) can hold it past
+    // the busy timeout: the logout then clears nothing, and says so instead of reporting success.
+    void logoutThatCannotClearTheSettingsSaysSo()
+    {
+        QVERIFY(standin.signIn());
+        app->loginStatusInterfaceChange();
+        const QStringList before = settings();
+        sqlite3 *reader = nullptr;
+        QCOMPARE(sqlite3_open(app->settingsFilePath().toUtf8().constData(), &reader), SQLITE_OK);
+        const auto closeReader = qScopeGuard([&] { sqlite3_close(reader); });
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        MessageRecorder boxes;
+
+        QVERIFY(app->_UserLogout_Action(0));
+        QCOMPARE(boxes.take(), (Boxes{{u"数据库错误"_s, u"登出失败：database is locked"_s}}));
+        QCOMPARE(sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(settings(), before);
+        QCOMPARE(firstMenu(), u"AfterLoginMenu"_s);
+        QVERIFY(settled());
     }
 
     void gateWhileSignedOutSendsNothing()

@@ -165,8 +165,15 @@ void logout(QObject *view)
               .toByteArray();
     HttpClient::post(ServiceConfig::baseUrl() + QStringLiteral("applogout.php"),
                      ActionNames::Logout, view, body, ActionNames::NoContinuation);
-    store().clearSettings();
+    QString error;
+    const bool cleared = store().clearSettings(&error);
     refreshMenus();
+    if (!cleared) {
+        // Nothing was cleared: the session is still stored, and the user must not read otherwise.
+        Extensions::MsgBox(QStringLiteral("数据库错误"), QStringLiteral("登出失败：") + error,
+                           QStringLiteral("OK"));
+        return;
+    }
     Extensions::MsgBox(QStringLiteral("提示"), QStringLiteral("登出成功！"), QStringLiteral("OK"));
 }
 

@@ -93,22 +93,55 @@ sqlExecResult SettingsStore::sqlExec(const QString &statement, const QStringList
     return r;
 }
 
-// The old row is replaced inside one savepoint, so a failed insert never loses the old value.
+// The old row is replaced inside one transaction, so a failed insert never loses the old value.
 void SettingsStore::setSetting(const QString &key, const QString &value)
 {
-    if (!sqlExec(QStringLiteral("SAVEPOINT set_setting")).status)
-        return;
-    const bool ok = sqlExec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key}).status
-                    && sqlExec(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"),
-                               {key, value})
-                           .status;
-    if (!ok)
-        sqlExec(QStringLiteral("ROLLBACK TO set_setting"));
-    // The outermost RELEASE commits, and fails while another connection reads the file past
-    // the busy timeout. The transaction would then stay open, and every later write would only
-    // look stored: this value is given up instead, and the connection is back in autocommit.
-    if (!sqlExec(QStringLiteral("RELEASE set_setting")).status && DB.inTransaction())
-        sqlExec(QStringLiteral("ROLLBACK"));
+    transaction([&](QString *error) { return replaceSetting(key, value, error); });
+}
+
+bool SettingsStore::replaceSetting(const QString &key, const QString &value, QString *error)
+{
+    sqlExecResult r = sqlExec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});
+    if (r.status)
+        r = sqlExec(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"),
+                    {key, value});
+    if (!r.status)
+        *error = r.msg;
+    return r.status;
+}
+
+bool SettingsStore::transaction(const std::function<bool(QString *)> &work, QString *error)
+{
+    const bool outermost = !DB.inTransaction();
+    const sqlExecResult begin = sqlExec(outermost ? QStringLiteral("BEGIN IMMEDIATE")
+                                                  : QStringLiteral("SAVEPOINT store_work"));
+    if (!begin.status) {
+        if (error)
+            *error = begin.msg;
+        return false;
+    }
+    QString reason;
+    bool ok = work(&reason);
+    if (ok) {
+        // The commit fails while another connection reads the file past the busy timeout. The
+        // transaction would then stay open, and every later write would only look stored.
+        const sqlExecResult end
+            = sqlExec(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE store_work"));
+        ok = end.status;
+        if (!ok)
+            reason = end.msg;
+    }
+    if (!ok) {
+        if (!outermost) {
+            sqlExec(QStringLiteral("ROLLBACK TO store_work"));
+            sqlExec(QStringLiteral("RELEASE store_work"));
+        } else if (DB.inTransaction()) {
+            sqlExec(QStringLiteral("ROLLBACK"));
+        }
+        if (error)
+            *error = reason;
+    }
+    return ok;
 }
 
 QString SettingsStore::getSetting(const QString &key)
@@ -137,10 +170,18 @@ void SettingsStore::forgetReads()
     m_readsVersion.reset();
 }
 
-void SettingsStore::clearSettings()
+bool SettingsStore::clearSettings(QString *error)
 {
-    sqlExec(QStringLiteral("DELETE FROM settings WHERE key != 'guid'"));
-    addDefaultSettings();
+    return transaction(
+        [this](QString *reason) {
+            const sqlExecResult r
+                = sqlExec(QStringLiteral("DELETE FROM settings WHERE key != 'guid'"));
+            if (!r.status)
+                *reason = r.msg;
+            return r.status && replaceSetting(QStringLiteral("uid"), QStringLiteral("0"), reason)
+                   && replaceSetting(QStringLiteral("token"), QString(), reason);
+        },
+        error);
 }
 
 void SettingsStore::addDefaultSettings()

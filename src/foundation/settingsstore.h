@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // One row of a query, column name -> text (a NULL column reads as empty text).
@@ -39,7 +40,10 @@ public:
     sqlExecResult sqlExec(const QString &statement, const QStringList &values = {});
     void setSetting(const QString &key, const QString &value);
     QString getSetting(const QString &key);
-    void clearSettings();
+    // Removes every setting except "guid" and writes the defaults, in one transaction: the
+    // session is either forgotten whole or left as it was. False, with the database's reason,
+    // when it could not be done.
+    bool clearSettings(QString *error = nullptr);
     void addDefaultSettings();
     QString getUID();
     QString getToken();
@@ -53,6 +57,13 @@ public:
 
 private:
     SettingsStore() = default;
+    // Runs work in one transaction, or in a savepoint inside a transaction already open. The
+    // outermost one is immediate: it holds the file's write lock from its first statement, so
+    // no other connection commits between its reads and its writes. Everything work did is
+    // undone when it or the commit fails; the reason is then in error.
+    bool transaction(const std::function<bool(QString *error)> &work, QString *error = nullptr);
+    // Deletes key's row and inserts the new one; for use inside a transaction.
+    bool replaceSetting(const QString &key, const QString &value, QString *error);
     // Forgets every value read so far.
     void forgetReads();
 
