@@ -383,6 +383,58 @@ private slots:
         QVERIFY(settled());
     }
 
+    // A revalidation answers for the session it was sent with. When another sign-in has
+    // replaced that session meanwhile, its late answer, whatever it says, changes nothing.
+    void revalidationOfAReplacedSessionIsDropped_data()
+    {
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("ended") << true;
+        QTest::newRow("accepted") << false;
+    }
+    void revalidationOfAReplacedSessionIsDropped()
+    {
+        QFETCH(bool, expired);
+        QVERIFY(standin.signIn());
+        if (expired)
+            standin.service.expireAllSessions();
+        MessageRecorder boxes;
+        QVERIFY(app->forceLogin(kPending, app));
+        // The answer cannot come before the event loop runs: the session is replaced first.
+        app->setSetting(u"uid"_s, u"77"_s);
+        app->setSetting(u"token"_s, u"the next session"_s);
+        app->setSetting(u"currentUserData"_s, u"the next user"_s);
+
+        QVERIFY(settled());
+        QCOMPARE(requestCount(u"appautologin.php"_s), 1);
+        QCOMPARE(boxes.take(), Boxes());
+        QCOMPARE(resumed, QStringList());
+        QCOMPARE(app->getUID(), u"77"_s);
+        QCOMPARE(app->getToken(), u"the next session"_s);
+        QCOMPARE(app->getSetting(u"currentUserData"_s), u"the next user"_s);
+    }
+
+    // Cookies a reply sets belong to the session its request was sent in: one sent before the
+    // logout puts none back into the emptied jar. Requests sent afterwards set theirs as usual.
+    void replyInFlightAtLogoutBringsNoCookiesBack()
+    {
+        QVERIFY(standin.signIn());
+        standin.service.setDelay(300, u"appautologin.php"_s);
+        standin.service.addExtraSetCookies({"late=1"}, 1, u"appautologin.php"_s);
+        MessageRecorder boxes;
+        QVERIFY(app->forceLogin(kPending, app));
+        QTRY_COMPARE(standin.service.pendingReplies(), 1);
+        QVERIFY(app->_UserLogout_Action(0));
+        QVERIFY(settled());
+        QCOMPARE(boxes.take(), (Boxes{{u"提示"_s, u"登出成功！"_s}}));
+        QCOMPARE(settings(), signedOutSettings());
+
+        QVERIFY(standin.signIn());
+        const QJsonObject jar
+            = QJsonDocument::fromJson(app->getSetting(u"Cookie"_s).toUtf8()).object();
+        QVERIFY(jar.contains(QString::fromLatin1(StandinService::sessionCookieName())));
+        QVERIFY(!jar.contains(u"late"_s));
+    }
+
     void gateWhileSignedOutSendsNothing()
     {
         MessageRecorder boxes;

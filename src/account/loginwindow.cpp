@@ -164,9 +164,13 @@ LoginWindow *LoginWindow::showModalWithin(QWidget *parent)
 
 void LoginWindow::registerReplyHandlers()
 {
-    ReplyDispatch::registerHandler(
-        ActionNames::Login,
-        [](const QByteArray &body, const MyHTTPSocket &) { instance()->loginCallback(body); });
+    // A login answers for the session that was stored when it was sent (none, or one another
+    // instance stored since): a different one stored meanwhile is not replaced by it.
+    ReplyDispatch::registerHandler(ActionNames::Login,
+                                   [](const QByteArray &body, const MyHTTPSocket &socket) {
+                                       if (socket.session == Session::current())
+                                           instance()->loginCallback(body);
+                                   });
     ReplyDispatch::registerHandler(ActionNames::LoginCaptcha,
                                    [](const QByteArray &body, const MyHTTPSocket &) {
                                        instance()->initLoginCapt(decodePicture(body));

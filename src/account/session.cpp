@@ -41,6 +41,16 @@ void showError(const QString &text)
     Extensions::MsgBox(QStringLiteral("错误"), text, QStringLiteral("OK"));
 }
 
+// Forgets the stored session. Replies to requests sent before this keep their cookies out of
+// the emptied jar.
+bool endSession(QString *error = nullptr)
+{
+    if (!store().clearSettings(error))
+        return false;
+    HttpClient::forgetCookiesOfRequestsInFlight();
+    return true;
+}
+
 } // namespace
 
 namespace Session {
@@ -63,9 +73,12 @@ void resume(const QString &callbackName)
 
 void registerReplyHandlers()
 {
+    // A revalidation answers for the session it was sent in. Once that one is gone (a logout,
+    // another sign-in), its answer would end, or write the data of, a session it never saw.
     ReplyDispatch::registerHandler(
         ActionNames::AutoLogin, [](const QByteArray &body, const MyHTTPSocket &socket) {
-            forceLoginCallback(body, socket.currentView, socket.callback);
+            if (socket.session == current())
+                forceLoginCallback(body, socket.currentView, socket.callback);
         });
 }
 
@@ -85,6 +98,13 @@ void refreshMenus()
 bool signedIn()
 {
     return store().signedIn();
+}
+
+QString current()
+{
+    // Every request asks; without a settings file there is no session, and nothing to report
+    // beyond what the request's own reads report.
+    return store().IsConnected ? store().getToken() : QString();
 }
 
 void loginByToken(QObject *view, const QString &callback)
@@ -138,7 +158,7 @@ void forceLoginCallback(const QByteArray &reply, QObject *view, const QString &c
                 resume(callback);
                 break;
             case SessionState::Ended:
-                store().clearSettings();
+                endSession();
                 refreshMenus();
                 showError(QStringLiteral("您的登录失效，请您重新登录。"));
                 break;
@@ -148,7 +168,7 @@ void forceLoginCallback(const QByteArray &reply, QObject *view, const QString &c
         },
         [](ReplyKind kind) {
             if (kind == ReplyKind::Refused) {
-                store().clearSettings();
+                endSession();
                 refreshMenus();
             }
         });
@@ -166,7 +186,7 @@ void logout(QObject *view)
     HttpClient::post(ServiceConfig::baseUrl() + QStringLiteral("applogout.php"),
                      ActionNames::Logout, view, body, ActionNames::NoContinuation);
     QString error;
-    const bool cleared = store().clearSettings(&error);
+    const bool cleared = endSession(&error);
     refreshMenus();
     if (!cleared) {
         // Nothing was cleared: the session is still stored, and the user must not read otherwise.

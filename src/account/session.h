@@ -25,6 +25,8 @@ void setMenuRefresher(std::function<void()> refresh);
 void refreshMenus();
 
 bool signedIn();
+// Names the stored session (its token); empty when signed out.
+QString current();
 // Sends the automatic login; its reply resumes callback when accepted.
 void loginByToken(QObject *view, const QString &callback);
 // Signed in: revalidates the session and returns true. Signed out: "请先登录！", false.

@@ -32,6 +32,7 @@ void connectLayers()
     env.writeCookies = [](const QString &jar) {
         SettingsStore::instance().setSetting(QStringLiteral("Cookie"), jar);
     };
+    env.session = Session::current;
     env.reportTransportFailure = [] {
         Extensions::PlainMsgBox(QStringLiteral("网络出了些问题，请您重试~"));
     };

@@ -2,6 +2,7 @@
 
 #include "actionnames.h"
 #include "cookiejar.h"
+#include "httpclient.h"
 #include "networkaccess.h"
 #include "replydispatch.h"
 #include "serviceconfig.h"
@@ -78,7 +79,10 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
     Q_UNUSED(httpStatus); // every completed reply goes to its handler, whatever its status
     const ServiceEnvironment &env = ServiceEnvironment::current();
     const QList<QByteArray> setCookies = CookieJar::setCookieValues(headers);
-    if (!setCookies.isEmpty() && env.readCookies && env.writeCookies) {
+    // The jar has been emptied since the request went out: its cookies belong to what was
+    // forgotten then.
+    if (!setCookies.isEmpty() && cookieEra == HttpClient::cookieEra() && env.readCookies
+        && env.writeCookies) {
         QMutexLocker lock(env.lock);
         QJsonObject jar = CookieJar::parse(env.readCookies());
         if (CookieJar::takeSetCookies(jar, setCookies))

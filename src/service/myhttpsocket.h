@@ -22,6 +22,10 @@ public:
     QPointer<QObject> currentView;
     QString actionName;
     QString callback;
+    // Stamped as the request is sent: the session it was sent in (ServiceEnvironment::session)
+    // and the cookie era then (HttpClient::cookieEra).
+    QString session;
+    quint64 cookieEra = 0;
 
     // Sends the request; the socket is released after its reply or error has been handled.
     void send(const QByteArray &method, QNetworkRequest request, const QByteArray &body = {});

@@ -17,6 +17,9 @@ struct ServiceEnvironment
     QRecursiveMutex *lock = nullptr;
     std::function<QString()> readCookies;
     std::function<void(const QString &)> writeCookies;
+    // Names the session stored now; each request carries the name it had when it was sent, so
+    // a reply can tell whether the session it answers for is still the one stored.
+    std::function<QString()> session;
     // Shown once per request that failed before a complete reply arrived.
     std::function<void()> reportTransportFailure;
     // Shown once per reply its handler cannot understand.
