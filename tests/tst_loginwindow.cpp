@@ -142,8 +142,7 @@ private slots:
 
     void cleanup()
     {
-        // Let every reply reach the window that asked for it before that window goes; a reply
-        // arriving later would open a new one.
+        // Let every reply reach the window that asked for it before that window goes.
         m_service.resetSwitches();
         QTRY_VERIFY(!requestsInFlight());
         if (LoginWindow *w = LoginWindow::existing())
@@ -640,25 +639,39 @@ private slots:
         QVERIFY(!LoginWindow::existing());
     }
 
-    void replyAfterCloseOpensANewWindow()
+    // A reply whose window has gone finds nobody to answer: a login after 取消 signs nobody in,
+    // and a captcha that comes after the login was accepted opens no new window.
+    void repliesAfterTheWindowClosedOpenNothing_data()
     {
+        QTest::addColumn<QString>("late"); // the path whose reply comes after the window closed
+        QTest::newRow("login after cancel") << u"loginto.php"_s;
+        QTest::newRow("captcha after an accepted login") << u"captcha.php"_s;
+    }
+    void repliesAfterTheWindowClosedOpenNothing()
+    {
+        QFETCH(QString, late);
+        const bool lateLogin = late == u"loginto.php";
         LoginWindow *w = openWithCaptcha();
         QVERIFY(w);
         QPointer<LoginWindow> closed = w;
-        m_service.setDelay(300, u"loginto.php"_s);
-        fill(w, StandinService::demoUserName(), u"wrong"_s, kFixedCaptcha);
-        button(w, u"LoginButton"_s)->click();
-        QTRY_COMPARE(m_service.requests(u"loginto.php"_s).size(), 1);
-        w->close();
-        QVERIFY(!LoginWindow::existing());
-
-        QTRY_COMPARE(m_boxes.boxes.size(), 1);
-        QCOMPARE(m_boxes.take(), (Boxes{{u"错误"_s, u"用户名或密码错误。"_s}}));
-        LoginWindow *fresh = LoginWindow::existing();
-        QVERIFY(fresh);
-        QVERIFY(fresh->isVisible());
+        m_service.setDelay(500, late);
+        fill(w, StandinService::demoUserName(), StandinService::demoPassword(), kFixedCaptcha);
+        if (lateLogin) {
+            button(w, u"LoginButton"_s)->click();
+            QTRY_COMPARE(m_service.pendingReplies(), 1);
+            button(w, u"LoginCloseButton"_s)->click();
+        } else {
+            QTest::mouseClick(captchaImage(w), Qt::LeftButton);
+            QTRY_COMPARE(m_service.pendingReplies(), 1);
+            button(w, u"LoginButton"_s)->click(); // accepted: the window closes
+        }
         QTRY_VERIFY(!closed);
-        QVERIFY(!fresh->randt().isEmpty());
+        QTRY_VERIFY(!requestsInFlight());
+        QTest::qWait(50);
+        QVERIFY(!LoginWindow::existing());
+        QCOMPARE(m_boxes.take(), Boxes());
+        QCOMPARE(setting(u"uid"_s),
+                 lateLogin ? u"0"_s : QString::number(StandinService::demoUid()));
     }
 };
 

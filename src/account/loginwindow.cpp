@@ -56,6 +56,13 @@ QImage decodePicture(const QByteArray &bytes)
     return reader.read();
 }
 
+// The open login window when it is the one that sent the request, else null.
+LoginWindow *asker(const MyHTTPSocket &socket)
+{
+    LoginWindow *open = s_window;
+    return open && socket.currentView.data() == open ? open : nullptr;
+}
+
 } // namespace
 
 LoginWindow::LoginWindow(QWidget *parent)
@@ -164,16 +171,19 @@ LoginWindow *LoginWindow::showModalWithin(QWidget *parent)
 
 void LoginWindow::registerReplyHandlers()
 {
-    // A login answers for the session that was stored when it was sent (none, or one another
-    // instance stored since): a different one stored meanwhile is not replaced by it.
-    ReplyDispatch::registerHandler(ActionNames::Login,
-                                   [](const QByteArray &body, const MyHTTPSocket &socket) {
-                                       if (socket.session == Session::current())
-                                           instance()->loginCallback(body);
-                                   });
+    // Replies go to the window that asked, while it is open. One that comes after the user
+    // cancelled, or after the login was accepted, opens no window and signs nobody in. A login
+    // also answers for the session stored when it was sent: a different one stored meanwhile
+    // is not replaced by it.
+    ReplyDispatch::registerHandler(
+        ActionNames::Login, [](const QByteArray &body, const MyHTTPSocket &socket) {
+            if (LoginWindow *window = asker(socket); window && socket.session == Session::current())
+                window->loginCallback(body);
+        });
     ReplyDispatch::registerHandler(ActionNames::LoginCaptcha,
-                                   [](const QByteArray &body, const MyHTTPSocket &) {
-                                       instance()->initLoginCapt(decodePicture(body));
+                                   [](const QByteArray &body, const MyHTTPSocket &socket) {
+                                       if (LoginWindow *window = asker(socket))
+                                           window->initLoginCapt(decodePicture(body));
                                    });
 }
 

@@ -22,7 +22,12 @@ namespace Startup {
 // session how to refresh the menus.
 void connectLayers()
 {
-    Session::setMenuRefresher([] { App::instance()->loginStatusInterfaceChange(); });
+    // The menus are the main window's: once it has closed, a late reply has none to refresh
+    // and must not open the window again to refresh them.
+    Session::setMenuRefresher([] {
+        if (MainWindow::existing())
+            App::instance()->loginStatusInterfaceChange();
+    });
     App *app = App::instance();
     ServiceEnvironment env;
     env.lock = &app->cs;
