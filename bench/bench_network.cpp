@@ -307,6 +307,7 @@ void printFigure(const char *name, double value)
 
 void runBurst(const StandinProcess &standin)
 {
+    ServiceConfig::setBuiltInBaseUrl(standin.baseUrl);
     ServiceConfig::setBaseUrl(standin.baseUrl);
     ServiceConfig::setCaCertificates(standin.certificates);
     if (!signIn())
@@ -456,6 +457,7 @@ int main(int argc, char **argv)
     QString error;
     if (!service.start(0, &error))
         fail(qPrintable(error));
+    ServiceConfig::setBuiltInBaseUrl(service.baseUrl().toString());
     ServiceConfig::setBaseUrl(service.baseUrl().toString());
     ServiceConfig::setCaCertificates(service.caCertificates());
     if (!signIn())

@@ -7,6 +7,7 @@
 #include "foundation/osversioninfo.h"
 #include "mainwindow/mainwindow.h"
 #include "messagerecorder.h"
+#include "service/actionnames.h"
 #include "service/myhttpsocket.h"
 #include "standinfixture.h"
 #include "testmain.h"
@@ -433,6 +434,55 @@ private slots:
             = QJsonDocument::fromJson(app->getSetting(u"Cookie"_s).toUtf8()).object();
         QVERIFY(jar.contains(QString::fromLatin1(StandinService::sessionCookieName())));
         QVERIFY(!jar.contains(u"late"_s));
+    }
+
+    // The stored session belongs to the service it was signed in with. Started against another
+    // address, the client sends that host neither the token nor the cookies; they stay stored
+    // for their own service until the user signs in anew.
+    void sessionStaysWithItsService()
+    {
+        QVERIFY(standin.signIn());
+        const QStringList signedIn = settings();
+        const QString home = ServiceConfig::baseUrl();
+        const auto restore = qScopeGuard([&] { ServiceConfig::setBaseUrl(home); });
+        QUrl elsewhere(home);
+        elsewhere.setHost(u"localhost"_s); // the same stand-in, under another origin
+        ServiceConfig::setBaseUrl(elsewhere.toString());
+        MessageRecorder boxes;
+
+        app->Event_Activate();
+        QCOMPARE(firstMenu(), u"BeforeLoginMenu"_s);
+        QVERIFY(!app->forceLogin(kPending, app));
+        QCOMPARE(boxes.take(), Boxes{kNotSignedIn});
+        standin.service.addExtraSetCookies({"there=1"});
+        app->httpGet(ServiceConfig::baseUrl() + u"captcha.php?t=x"_s, ActionNames::Logout, app,
+                     QString());
+        QVERIFY(settled());
+        const QList<StandinRequest> sent = standin.service.requests();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().path, u"captcha.php"_s);
+        QCOMPARE(sent.first().header("cookie"), QByteArray());
+        QCOMPARE(settings(), signedIn);
+
+        // Back at its own service the session is whole again.
+        ServiceConfig::setBaseUrl(home);
+        standin.service.clearRequests();
+        app->Event_Activate();
+        QCOMPARE(firstMenu(), u"AfterLoginMenu"_s);
+        QVERIFY(settled());
+        QCOMPARE(requestCount(u"appautologin.php"_s), 1);
+        QCOMPARE(standin.service.requests().first().field(u"token"), app->getToken());
+
+        // Signing in at the other service makes the session that one's: it is not sent home.
+        ServiceConfig::setBaseUrl(elsewhere.toString());
+        QVERIFY(standin.signIn());
+        ServiceConfig::setBaseUrl(home);
+        standin.service.clearRequests();
+        app->Event_Activate();
+        QCOMPARE(firstMenu(), u"BeforeLoginMenu"_s);
+        QVERIFY(settled());
+        QCOMPARE(standin.service.requests().size(), 0);
+        QCOMPARE(boxes.take(), Boxes());
     }
 
     void gateWhileSignedOutSendsNothing()

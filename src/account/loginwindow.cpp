@@ -249,10 +249,7 @@ void LoginWindow::loginCallback(const QByteArray &reply)
     ReplyHandler::handle(
         decoded,
         [this, &reply](const LoginSession &session) {
-            SettingsStore &store = SettingsStore::instance();
-            store.setSetting(u"uid"_s, QString::number(session.uid));
-            store.setSetting(u"token"_s, session.token);
-            store.setSetting(u"currentUserData"_s, QString::fromUtf8(reply));
+            Session::start(session.uid, session.token, reply);
             Session::refreshMenus();
             accept();
         },

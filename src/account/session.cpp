@@ -36,6 +36,28 @@ SettingsStore &store()
     return SettingsStore::instance();
 }
 
+const QString kServiceOrigin = QStringLiteral("serviceOrigin");
+const QString kCookie = QStringLiteral("Cookie");
+
+// A file from before the origin was stored holds a session of the built-in service. Without a
+// settings file there is nothing stored to keep apart (and each read would report the file).
+bool storedForThisService()
+{
+    if (!store().IsConnected)
+        return true;
+    QString stored = store().getSetting(kServiceOrigin);
+    if (stored.isEmpty())
+        stored = ServiceConfig::origin(ServiceConfig::builtInBaseUrl());
+    return stored == ServiceConfig::origin(ServiceConfig::baseUrl());
+}
+
+// This service's cookies while the stored session is another service's.
+QString &visitingJar()
+{
+    static QString jar;
+    return jar;
+}
+
 void showError(const QString &text)
 {
     Extensions::MsgBox(QStringLiteral("错误"), text, QStringLiteral("OK"));
@@ -47,7 +69,7 @@ bool endSession(QString *error = nullptr)
 {
     if (!store().clearSettings(error))
         return false;
-    HttpClient::forgetCookiesOfRequestsInFlight();
+    MyHTTPSocket::forgetCookiesOfRequestsInFlight();
     return true;
 }
 
@@ -97,7 +119,35 @@ void refreshMenus()
 
 bool signedIn()
 {
-    return store().signedIn();
+    return store().signedIn() && storedForThisService();
+}
+
+void start(qint64 uid, const QString &token, const QByteArray &reply)
+{
+    QList<QPair<QString, QString>> values{
+        {QStringLiteral("uid"), QString::number(uid)},
+        {QStringLiteral("token"), token},
+        {QStringLiteral("currentUserData"), QString::fromUtf8(reply)},
+        {kServiceOrigin, ServiceConfig::origin(ServiceConfig::baseUrl())}};
+    // Signing in here is what ends the other service's stored session, its cookies included.
+    if (!storedForThisService()) {
+        values.append({kCookie, visitingJar()});
+        visitingJar().clear();
+    }
+    store().setSettings(values);
+}
+
+QString cookies()
+{
+    return storedForThisService() ? store().getSetting(kCookie) : visitingJar();
+}
+
+void storeCookies(const QString &jar)
+{
+    if (storedForThisService())
+        store().setSetting(kCookie, jar);
+    else
+        visitingJar() = jar;
 }
 
 QString current()

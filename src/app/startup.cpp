@@ -31,12 +31,8 @@ void connectLayers()
     App *app = App::instance();
     ServiceEnvironment env;
     env.lock = &app->cs;
-    env.readCookies = [] {
-        return SettingsStore::instance().getSetting(QStringLiteral("Cookie"));
-    };
-    env.writeCookies = [](const QString &jar) {
-        SettingsStore::instance().setSetting(QStringLiteral("Cookie"), jar);
-    };
+    env.readCookies = Session::cookies;
+    env.writeCookies = Session::storeCookies;
     env.session = Session::current;
     env.reportTransportFailure = [] {
         Extensions::PlainMsgBox(QStringLiteral("网络出了些问题，请您重试~"));

@@ -99,6 +99,19 @@ void SettingsStore::setSetting(const QString &key, const QString &value)
     transaction([&](QString *error) { return replaceSetting(key, value, error); });
 }
 
+bool SettingsStore::setSettings(const QList<QPair<QString, QString>> &values, QString *error)
+{
+    return transaction(
+        [&](QString *reason) {
+            for (const auto &[key, value] : values) {
+                if (!replaceSetting(key, value, reason))
+                    return false;
+            }
+            return true;
+        },
+        error);
+}
+
 bool SettingsStore::replaceSetting(const QString &key, const QString &value, QString *error)
 {
     sqlExecResult r = sqlExec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});

@@ -39,6 +39,8 @@ public:
 
     sqlExecResult sqlExec(const QString &statement, const QStringList &values = {});
     void setSetting(const QString &key, const QString &value);
+    // Stores every pair in one transaction: all of them, or none.
+    bool setSettings(const QList<QPair<QString, QString>> &values, QString *error = nullptr);
     QString getSetting(const QString &key);
     // Removes every setting except "guid" and writes the defaults, in one transaction: the
     // session is either forgotten whole or left as it was. False, with the database's reason,

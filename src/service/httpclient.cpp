@@ -34,7 +34,6 @@ QNetworkRequest buildRequest(const QString &url)
 
 struct InFlight
 {
-    quint64 cookieEra = 0;
     int now = 0;
     int peak = 0; // the most at once since the client was last idle
     int heapReleases = 0;
@@ -71,13 +70,9 @@ void requestReleased()
 
 MyHTTPSocket *newSocket(const QString &actionName, QObject *view, const QString &callback)
 {
-    const ServiceEnvironment &env = ServiceEnvironment::current();
     auto *socket = new MyHTTPSocket(actionName, view, callback);
-    socket->setParent(env.owner);
-    if (env.session)
-        socket->session = env.session();
+    socket->setParent(ServiceEnvironment::current().owner);
     InFlight &counts = inFlight();
-    socket->cookieEra = counts.cookieEra;
     counts.peak = std::max(counts.peak, ++counts.now);
     QObject::connect(socket, &QObject::destroyed, requestReleased);
     return socket;
@@ -97,16 +92,6 @@ void post(const QString &url, const QString &actionName, QObject *view, const QB
 void get(const QString &url, const QString &actionName, QObject *view, const QString &callback)
 {
     newSocket(actionName, view, callback)->send("GET", buildRequest(url));
-}
-
-quint64 cookieEra()
-{
-    return inFlight().cookieEra;
-}
-
-void forgetCookiesOfRequestsInFlight()
-{
-    ++inFlight().cookieEra;
 }
 
 int requestsInFlight()

@@ -15,11 +15,6 @@ void post(const QString &url, const QString &actionName, QObject *view, const QB
           const QString &callback);
 void get(const QString &url, const QString &actionName, QObject *view, const QString &callback);
 
-// Counts the times the cookie jar was emptied (a logout, a session the service ended). A reply
-// to a request sent in an earlier era stores no cookies: they belong to what was forgotten.
-quint64 cookieEra();
-void forgetCookiesOfRequestsInFlight();
-
 // Requests sent and not yet released.
 int requestsInFlight();
 // A burst of requests leaves the heap holding the memory of their replies, free but not given

@@ -2,7 +2,6 @@
 
 #include "actionnames.h"
 #include "cookiejar.h"
-#include "httpclient.h"
 #include "networkaccess.h"
 #include "replydispatch.h"
 #include "serviceconfig.h"
@@ -24,13 +23,28 @@ bool isHttpStatusError(QNetworkReply::NetworkError e)
            || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
+quint64 &cookieEraCount()
+{
+    static quint64 era = 0;
+    return era;
+}
+
 } // namespace
 
 MyHTTPSocket::MyHTTPSocket(const QString &actionName, QObject *view, const QString &callback)
     : currentView(view)
     , actionName(actionName)
     , callback(callback)
-{}
+    , cookieEra(cookieEraCount())
+{
+    if (const auto &current = ServiceEnvironment::current().session)
+        session = current();
+}
+
+void MyHTTPSocket::forgetCookiesOfRequestsInFlight()
+{
+    ++cookieEraCount();
+}
 
 void MyHTTPSocket::send(const QByteArray &method, QNetworkRequest request, const QByteArray &body)
 {
@@ -81,7 +95,7 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
     const QList<QByteArray> setCookies = CookieJar::setCookieValues(headers);
     // The jar has been emptied since the request went out: its cookies belong to what was
     // forgotten then.
-    if (!setCookies.isEmpty() && cookieEra == HttpClient::cookieEra() && env.readCookies
+    if (!setCookies.isEmpty() && cookieEra == cookieEraCount() && env.readCookies
         && env.writeCookies) {
         QMutexLocker lock(env.lock);
         QJsonObject jar = CookieJar::parse(env.readCookies());

@@ -1,12 +1,14 @@
 #include "serviceconfig.h"
 
 #include <QFile>
+#include <QUrl>
 
 namespace {
 
 struct Config
 {
-    QString baseUrl = QStringLiteral(TAVRIN_SERVICE_BASE_URL);
+    QString builtInBaseUrl = QStringLiteral(TAVRIN_SERVICE_BASE_URL);
+    QString baseUrl = builtInBaseUrl;
     QList<QSslCertificate> extraCa;
     quint64 caRevision = 0;
     int timeoutMs = 60 * 1000;
@@ -31,6 +33,23 @@ QString baseUrl()
 void setBaseUrl(const QString &url)
 {
     config().baseUrl = url.endsWith(u'/') ? url : url + u'/';
+}
+
+QString builtInBaseUrl()
+{
+    return config().builtInBaseUrl;
+}
+
+void setBuiltInBaseUrl(const QString &url)
+{
+    config().builtInBaseUrl = url;
+}
+
+QString origin(const QString &url)
+{
+    const QUrl u(url);
+    return u.scheme().toLower() + QStringLiteral("://") + u.host() + u':'
+           + QString::number(u.port(443));
 }
 
 bool addCaCertificatesFile(const QString &path, QString *error)

@@ -13,6 +13,12 @@ namespace ServiceConfig {
 // The base address, always ending in "/".
 QString baseUrl();
 void setBaseUrl(const QString &url);
+// The address the client was built with. Tests and benchmarks stand in for a build made for
+// their stand-in service.
+QString builtInBaseUrl();
+void setBuiltInBaseUrl(const QString &url);
+// The origin of an address (scheme, host, port): what a stored session belongs to.
+QString origin(const QString &url);
 
 // Reads PEM certificates to trust for this run. False (with a reason) when the file cannot be
 // read or holds no certificate; nothing changes then.
