@@ -2,6 +2,7 @@
 #include "service/cookiejar.h"
 #include "service/formbody.h"
 #include "service/replyenvelope.h"
+#include "service/serviceconfig.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -186,6 +187,36 @@ private slots:
         bool ok = false;
         QCOMPARE(ReplyValue::integer(v, &ok), integer);
         QCOMPARE(ok, integerOk);
+    }
+
+    // Whatever names the service (the build, the command line, a test), only an HTTPS address
+    // with a host and nothing that would leak or confuse (user, query, fragment) is taken.
+    void serviceAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("https with a path")
+            << QStringLiteral("https://svc.example.com/api/") << true;
+        QTest::newRow("https with a port") << QStringLiteral("https://127.0.0.1:8443") << true;
+        QTest::newRow("plain http") << QStringLiteral("http://svc.example.com/") << false;
+        QTest::newRow("no host") << QStringLiteral("https:///api/") << false;
+        QTest::newRow("user and password")
+            << QStringLiteral("https://me:secret@svc.example.com/") << false;
+        QTest::newRow("query") << QStringLiteral("https://svc.example.com/?a=1") << false;
+        QTest::newRow("fragment") << QStringLiteral("https://svc.example.com/#top") << false;
+        QTest::newRow("not an address") << QStringLiteral("svc example") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void serviceAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, taken);
+        const QString before = ServiceConfig::baseUrl();
+        ServiceConfig::setBaseUrl(url);
+        const QString after = ServiceConfig::baseUrl();
+        ServiceConfig::setBaseUrl(before);
+        QCOMPARE(after != before, taken);
+        QVERIFY(after.endsWith(u'/'));
     }
 };
 

@@ -5,9 +5,24 @@
 
 namespace {
 
+bool serviceAddress(const QString &url)
+{
+    const QUrl u(url, QUrl::StrictMode);
+    return u.isValid() && u.scheme() == u"https" && !u.host().isEmpty() && u.userInfo().isEmpty()
+           && !u.hasQuery() && !u.hasFragment();
+}
+
+// The build refuses a built-in address that is no service address; should one get through,
+// the client has none rather than a wrong one.
+QString checkedBuiltInAddress()
+{
+    const QString url = QStringLiteral(TAVRIN_SERVICE_BASE_URL);
+    return serviceAddress(url) ? url : QString();
+}
+
 struct Config
 {
-    QString builtInBaseUrl = QStringLiteral(TAVRIN_SERVICE_BASE_URL);
+    QString builtInBaseUrl = checkedBuiltInAddress();
     QString baseUrl = builtInBaseUrl;
     QList<QSslCertificate> extraCa;
     quint64 caRevision = 0;
@@ -30,9 +45,17 @@ QString baseUrl()
     return config().baseUrl;
 }
 
-void setBaseUrl(const QString &url)
+bool isServiceAddress(const QString &url)
 {
+    return serviceAddress(url);
+}
+
+bool setBaseUrl(const QString &url)
+{
+    if (!isServiceAddress(url))
+        return false;
     config().baseUrl = url.endsWith(u'/') ? url : url + u'/';
+    return true;
 }
 
 QString builtInBaseUrl()
@@ -40,9 +63,12 @@ QString builtInBaseUrl()
     return config().builtInBaseUrl;
 }
 
-void setBuiltInBaseUrl(const QString &url)
+bool setBuiltInBaseUrl(const QString &url)
 {
+    if (!isServiceAddress(url))
+        return false;
     config().builtInBaseUrl = url;
+    return true;
 }
 
 QString origin(const QString &url)
