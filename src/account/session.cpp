@@ -142,12 +142,14 @@ QString cookies()
     return storedForThisService() ? store().getSetting(kCookie) : visitingJar();
 }
 
-void storeCookies(const QString &jar)
+bool updateCookies(const std::function<std::optional<QString>(const QString &)> &update,
+                   QString *error)
 {
     if (storedForThisService())
-        store().setSetting(kCookie, jar);
-    else
-        visitingJar() = jar;
+        return store().updateSetting(kCookie, update, error);
+    if (const std::optional<QString> jar = update(visitingJar()))
+        visitingJar() = *jar;
+    return true;
 }
 
 QString current()

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -33,7 +34,8 @@ void start(qint64 uid, const QString &token, const QByteArray &reply);
 // session belongs to another service, this one's cookies are kept for the run only, and
 // stored with the session when the user signs in here.
 QString cookies();
-void storeCookies(const QString &jar);
+bool updateCookies(const std::function<std::optional<QString>(const QString &)> &update,
+                   QString *error);
 // Names the stored session (its token); empty when signed out.
 QString current();
 // Sends the automatic login; its reply resumes callback when accepted.

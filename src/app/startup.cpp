@@ -32,7 +32,12 @@ void connectLayers()
     ServiceEnvironment env;
     env.lock = &app->cs;
     env.readCookies = Session::cookies;
-    env.writeCookies = Session::storeCookies;
+    env.updateCookies = [](const ServiceEnvironment::CookieUpdate &update) {
+        QString error;
+        if (!Session::updateCookies(update, &error))
+            Extensions::MsgBox(QStringLiteral("数据库错误"),
+                               QStringLiteral("保存登录信息失败：") + error, QStringLiteral("OK"));
+    };
     env.session = Session::current;
     env.reportTransportFailure = [] {
         Extensions::PlainMsgBox(QStringLiteral("网络出了些问题，请您重试~"));

@@ -12,11 +12,42 @@ const QString kNotConnected = QStringLiteral("数据库失败");
 const QString kCreateTable = QStringLiteral("CREATE TABLE IF NOT EXISTS settings (ID INTEGER, key "
                                             "TEXT UNIQUE, value TEXT, PRIMARY KEY(ID));");
 
+// Folders made for the file are the owner's only (on Windows the user's profile already keeps
+// them to the user); folders already there are left as they are.
+bool makeFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).path();
+    return parent != folder && makeFolder(parent)
+           && QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                       | QFileDevice::ExeOwner);
+#else
+    return QDir().mkpath(folder);
+#endif
+}
+
+// A file made readable by others (copied in, restored from a backup) is its owner's again.
+void keepToOwner(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    if (now & others)
+        QFile::setPermissions(path, now & ~others);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
 // Created owner-only before SQLite touches it; SQLite's journal files follow its mode.
 bool createSettingsFile(const QString &path)
 {
     const QString folder = QFileInfo(path).path();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    if (folder.isEmpty() || !makeFolder(folder))
         return false;
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
@@ -41,6 +72,7 @@ void SettingsStore::open(const QString &path)
             return;
         IsConnected = true;
     } else {
+        keepToOwner(path);
         if (!DB.open(path))
             return;
         IsConnected = true;
@@ -155,6 +187,25 @@ bool SettingsStore::transaction(const std::function<bool(QString *)> &work, QStr
             *error = reason;
     }
     return ok;
+}
+
+bool SettingsStore::updateSetting(
+    const QString &key, const std::function<std::optional<QString>(const QString &)> &update,
+    QString *error)
+{
+    return transaction(
+        [&](QString *reason) {
+            const sqlExecResult r
+                = sqlExec(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+            if (!r.result) {
+                *reason = r.msg;
+                return false;
+            }
+            const std::optional<QString> next = update(
+                r.result->isEmpty() ? QString() : r.result->last().value(QStringLiteral("value")));
+            return !next || replaceSetting(key, *next, reason);
+        },
+        error);
 }
 
 QString SettingsStore::getSetting(const QString &key)

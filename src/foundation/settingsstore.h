@@ -39,6 +39,12 @@ public:
 
     sqlExecResult sqlExec(const QString &statement, const QStringList &values = {});
     void setSetting(const QString &key, const QString &value);
+    // Replaces key's value with what update makes of the stored one (nothing: left as it is),
+    // in one immediate transaction, so another instance cannot write the key in between.
+    // False, with the database's reason, when it could not be done.
+    bool updateSetting(const QString &key,
+                       const std::function<std::optional<QString>(const QString &)> &update,
+                       QString *error = nullptr);
     // Stores every pair in one transaction: all of them, or none.
     bool setSettings(const QList<QPair<QString, QString>> &values, QString *error = nullptr);
     QString getSetting(const QString &key);

@@ -95,12 +95,14 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
     const QList<QByteArray> setCookies = CookieJar::setCookieValues(headers);
     // The jar has been emptied since the request went out: its cookies belong to what was
     // forgotten then.
-    if (!setCookies.isEmpty() && cookieEra == cookieEraCount() && env.readCookies
-        && env.writeCookies) {
+    if (!setCookies.isEmpty() && cookieEra == cookieEraCount() && env.updateCookies) {
         QMutexLocker lock(env.lock);
-        QJsonObject jar = CookieJar::parse(env.readCookies());
-        if (CookieJar::takeSetCookies(jar, setCookies))
-            env.writeCookies(CookieJar::serialize(jar));
+        env.updateCookies([&setCookies](const QString &stored) -> std::optional<QString> {
+            QJsonObject jar = CookieJar::parse(stored);
+            if (!CookieJar::takeSetCookies(jar, setCookies))
+                return std::nullopt;
+            return CookieJar::serialize(jar);
+        });
     }
     ReplyDispatch::dispatch(actionName, body, *this);
 }
