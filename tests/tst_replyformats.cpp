@@ -3,6 +3,7 @@
 #include "service/formbody.h"
 #include "service/replyenvelope.h"
 #include "service/serviceconfig.h"
+#include "service/stationdetailreply.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -187,6 +188,35 @@ private slots:
         bool ok = false;
         QCOMPARE(ReplyValue::integer(v, &ok), integer);
         QCOMPARE(ok, integerOk);
+    }
+
+    // A station lies on a few lines, a large junction on some dozens. A reply with thousands
+    // of lines through one station is refused before a strip is built for each.
+    void stationWithAbsurdlyManyLinesIsRefused_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("accepted");
+        const int limit = int(StationDetailReply::kMaxRoutes);
+        QTest::newRow("at the limit") << limit << true;
+        QTest::newRow("one more") << limit + 1 << false;
+        QTest::newRow("two hundred thousand") << 200000 << false;
+    }
+    void stationWithAbsurdlyManyLinesIsRefused()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, accepted);
+        QByteArray routes;
+        for (int i = 0; i < lines; ++i)
+            routes += QByteArray(i ? "," : "") + R"({"xianluming":"L","xianlubanbenid":1})";
+        const QByteArray body = R"({"confirmed":true,"success":true,"data":{"type":"2021-02-07",)"
+                                R"("jsonData":{"zhanming":"S","routes":[)"
+                                + routes + "]}}}";
+        const StationDetailReply::Reply reply = StationDetailReply::decode(body);
+        QCOMPARE(reply.kind == ReplyKind::Accepted, accepted);
+        if (accepted)
+            QCOMPARE(reply.detail.routes.size(), lines);
+        else
+            QCOMPARE(reply.kind, ReplyKind::Malformed);
     }
 
     // Whatever names the service (the build, the command line, a test), only an HTTPS address

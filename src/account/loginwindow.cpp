@@ -43,15 +43,20 @@ constexpr int kMaxCaptchaSide = 1024;
 // The shared window; cleared as soon as it closes, so the next use makes a new one.
 QPointer<LoginWindow> s_window;
 
-// The picture in a captcha reply, or a null image when the bytes are no (small) picture.
+// The picture in a captcha reply, or a null image when the bytes are no (small) picture. Only
+// formats whose header gives the picture's size are read, and only once that size is known to
+// be small: nothing is decoded before.
 QImage decodePicture(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    static const QList<QByteArray> kFormats{"png", "jpeg", "gif"};
+    if (!kFormats.contains(reader.format()))
+        return {};
     const QSize size = reader.size();
-    if (size.width() > kMaxCaptchaSide || size.height() > kMaxCaptchaSide)
+    if (!size.isValid() || size.width() > kMaxCaptchaSide || size.height() > kMaxCaptchaSide)
         return {};
     return reader.read();
 }
