@@ -316,6 +316,7 @@ void printFigure(const char *name, double value)
 // Points the client at a stand-in process and signs in there.
 void signInTo(const StandinProcess &standin)
 {
+    ServiceConfig::setBuiltInBaseUrl(standin.baseUrl);
     ServiceConfig::setBaseUrl(standin.baseUrl);
     ServiceConfig::setCaCertificates(standin.certificates);
     if (!signIn())
@@ -504,6 +505,7 @@ int main(int argc, char **argv)
     QString error;
     if (!service.start(0, &error))
         fail(qPrintable(error));
+    ServiceConfig::setBuiltInBaseUrl(service.baseUrl().toString());
     ServiceConfig::setBaseUrl(service.baseUrl().toString());
     ServiceConfig::setCaCertificates(service.caCertificates());
     if (!signIn())

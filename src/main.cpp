@@ -6,7 +6,6 @@
 
 #include <QCommandLineParser>
 #include <QTimer>
-#include <QUrl>
 
 #include <cstdio>
 
@@ -56,14 +55,11 @@ int main(int argc, char *argv[])
     options.addOptions({serviceUrl, caFile, documents, screenshot});
     options.process(app);
 
-    if (options.isSet(serviceUrl)) {
-        // The service is HTTPS only: any other address would send the password in the clear.
-        const QUrl url(options.value(serviceUrl), QUrl::StrictMode);
-        if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty()) {
-            std::fprintf(stderr, "tavrin: --service-url needs an https:// address with a host\n");
-            return 2;
-        }
-        ServiceConfig::setBaseUrl(options.value(serviceUrl));
+    // The service is HTTPS only: any other address would send the password in the clear.
+    if (options.isSet(serviceUrl) && !ServiceConfig::setBaseUrl(options.value(serviceUrl))) {
+        std::fprintf(stderr, "tavrin: --service-url needs an https:// address with a host, and "
+                             "no user name, query or fragment\n");
+        return 2;
     }
     if (options.isSet(caFile)) {
         QString error;

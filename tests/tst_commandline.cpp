@@ -50,6 +50,9 @@ private slots:
         QTest::newRow("no scheme") << u"tavrin.example.com/api/"_s;
         QTest::newRow("empty") << QString();
         QTest::newRow("no host") << u"https:///api/"_s;
+        QTest::newRow("user in the address") << u"https://me:secret@tavrin.example.com/"_s;
+        QTest::newRow("query") << u"https://tavrin.example.com/?x=1"_s;
+        QTest::newRow("fragment") << u"https://tavrin.example.com/#x"_s;
     }
     void serviceUrlOtherThanHttpsIsRefused()
     {

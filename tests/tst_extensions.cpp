@@ -63,6 +63,34 @@ private slots:
         QCOMPARE(boxes.boxes.first().kind, MessageBoxContent::Kind::Dialog);
     }
 
+    // A box shows as much text as a person reads: a megabyte of it from the service would only
+    // freeze the box. A character is never cut in half.
+    void longTextsAreCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString ellipsis(QChar(0x2026));
+        QTest::newRow("at the limit") << QString(4000, u'a') << QString(4000, u'a');
+        QTest::newRow("one over") << QString(4001, u'a') << QString(4000, u'a') + ellipsis;
+        QTest::newRow("a megabyte")
+            << QString(1 << 20, QChar(0x5B57)) << QString(4000, QChar(0x5B57)) + ellipsis;
+        QTest::newRow("surrogate pair across the limit")
+            << QString(3999, u'a') + QString::fromUcs4(U"\U0001F682") + u'b'
+            << QString(3999, u'a') + ellipsis;
+    }
+    void longTextsAreCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        MessageRecorder boxes;
+        Extensions::MsgBox(text, text, QStringLiteral("OK"));
+        Extensions::PlainMsgBox(text);
+        QCOMPARE(boxes.boxes.size(), 2);
+        QCOMPARE(boxes.boxes.at(0).message, shown);
+        QCOMPARE(boxes.boxes.at(0).explanation, shown);
+        QCOMPARE(boxes.boxes.at(1).explanation, shown);
+    }
+
     // The real dialog shows the service's text as plain text, links included.
     void productionBoxShowsPlainText()
     {

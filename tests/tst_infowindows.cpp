@@ -146,7 +146,8 @@ private slots:
         QTest::newRow("with a path") << u"https://example.com/tavrin/"_s << u"example.com/tavrin"_s;
         QTest::newRow("long host") << u"https://mileage-data.service.tavrin.example.com/"_s
                                    << u"mileage-data.service.tavrin.example.com"_s;
-        // A password in the address is never put on screen.
+        // A password in the address is never put on screen: such an address is not taken, and
+        // the one in use before stays.
         QTest::newRow("with credentials")
             << u"https://user:secret@tavrin.example.com/"_s << u"tavrin.example.com"_s;
     }
@@ -154,12 +155,14 @@ private slots:
     {
         QFETCH(QString, baseUrl);
         QFETCH(QString, host);
+        ServiceConfig::setBaseUrl(u"https://tavrin.example.com/"_s);
         ServiceConfig::setBaseUrl(baseUrl);
         WebsiteCreditWindow *about = openAbout();
         QVERIFY(about);
         auto *link = about->findChild<QLabel *>(u"WebsiteCreditLink"_s);
         QVERIFY(link);
         QCOMPARE(link->text(), host);
+        QVERIFY(!link->text().contains(u"secret"));
         // Shown whole: the label is as wide as the text needs, about its designed centre.
         QVERIFY(link->fontMetrics().horizontalAdvance(host) <= link->width());
         QCOMPARE(link->geometry().center().x(), QRect(110, 213, 100, 20).center().x());

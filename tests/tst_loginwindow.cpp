@@ -10,6 +10,7 @@
 #include "testmain.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -69,15 +70,21 @@ QStringList mainWindowMenus()
     return names;
 }
 
-QByteArray pngBytes(const QSize &size)
+QByteArray pictureBytes(const QSize &size, const char *format,
+                        QImage::Format pixels = QImage::Format_RGB32)
 {
-    QImage image(size, QImage::Format_RGB32);
+    QImage image(size, pixels);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray pngBytes(const QSize &size)
+{
+    return pictureBytes(size, "PNG");
 }
 
 } // namespace
@@ -142,8 +149,7 @@ private slots:
 
     void cleanup()
     {
-        // Let every reply reach the window that asked for it before that window goes; a reply
-        // arriving later would open a new one.
+        // Let every reply reach the window that asked for it before that window goes.
         m_service.resetSwitches();
         QTRY_VERIFY(!requestsInFlight());
         if (LoginWindow *w = LoginWindow::existing())
@@ -373,6 +379,52 @@ private slots:
         QCOMPARE(captchaImage(w)->image().cacheKey(), shown);
         socket.Event_ContentReceived(QString(), 200, pngBytes(QSize(60, 30)), {});
         QCOMPARE(captchaImage(w)->image().size(), QSize(60, 30));
+    }
+
+    // Only PNG, JPEG and GIF are read as a captcha, formats whose header gives the picture's
+    // size before anything is decoded; any other picture is refused and the one shown stays.
+    void captchaFormats_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        const QSize size(60, 30);
+        QTest::newRow("PNG") << pictureBytes(size, "PNG") << true;
+        QTest::newRow("JPEG") << pictureBytes(size, "JPEG") << true;
+        // The smallest picture of all, one pixel, as pages have long used it.
+        QTest::newRow("GIF") << QByteArray::fromHex("47494638396101000100800000000000ffffff21f904"
+                                                    "01000000002c00000000010001000002024401003b")
+                             << true;
+        QTest::newRow("BMP") << pictureBytes(size, "BMP") << false;
+        QTest::newRow("ICO") << pictureBytes(size, "ICO", QImage::Format_ARGB32) << false;
+        QTest::newRow("PPM") << pictureBytes(size, "PPM") << false;
+    }
+    void captchaFormats()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        LoginWindow *w = openWithCaptcha();
+        QVERIFY(w);
+        const qint64 before = captchaImage(w)->image().cacheKey();
+        MyHTTPSocket socket(u"loginCaptcha"_s, w, QString());
+        socket.Event_ContentReceived(QString(), 200, bytes, {});
+        if (shown) {
+            QVERIFY(captchaImage(w)->image().cacheKey() != before);
+            QVERIFY(!captchaImage(w)->image().isNull());
+        } else {
+            QCOMPARE(captchaImage(w)->image().cacheKey(), before);
+        }
+    }
+
+    // A small file can claim a picture of many megabytes; no picture anywhere in the client is
+    // decoded to more memory than an ordinary screen's worth.
+    void pictureBombsAreNotDecoded()
+    {
+        QBuffer buffer;
+        buffer.setData(pictureBytes(QSize(4000, 3000), "PNG", QImage::Format_RGB888));
+        QVERIFY(buffer.size() < 1024 * 1024);
+        QImageReader reader(&buffer);
+        QCOMPARE(reader.size(), QSize(4000, 3000));
+        QVERIFY(reader.read().isNull());
     }
 
     // --- login --------------------------------------------------------------------------
@@ -640,25 +692,39 @@ private slots:
         QVERIFY(!LoginWindow::existing());
     }
 
-    void replyAfterCloseOpensANewWindow()
+    // A reply whose window has gone finds nobody to answer: a login after 取消 signs nobody in,
+    // and a captcha that comes after the login was accepted opens no new window.
+    void repliesAfterTheWindowClosedOpenNothing_data()
     {
+        QTest::addColumn<QString>("late"); // the path whose reply comes after the window closed
+        QTest::newRow("login after cancel") << u"loginto.php"_s;
+        QTest::newRow("captcha after an accepted login") << u"captcha.php"_s;
+    }
+    void repliesAfterTheWindowClosedOpenNothing()
+    {
+        QFETCH(QString, late);
+        const bool lateLogin = late == u"loginto.php";
         LoginWindow *w = openWithCaptcha();
         QVERIFY(w);
         QPointer<LoginWindow> closed = w;
-        m_service.setDelay(300, u"loginto.php"_s);
-        fill(w, StandinService::demoUserName(), u"wrong"_s, kFixedCaptcha);
-        button(w, u"LoginButton"_s)->click();
-        QTRY_COMPARE(m_service.requests(u"loginto.php"_s).size(), 1);
-        w->close();
-        QVERIFY(!LoginWindow::existing());
-
-        QTRY_COMPARE(m_boxes.boxes.size(), 1);
-        QCOMPARE(m_boxes.take(), (Boxes{{u"错误"_s, u"用户名或密码错误。"_s}}));
-        LoginWindow *fresh = LoginWindow::existing();
-        QVERIFY(fresh);
-        QVERIFY(fresh->isVisible());
+        m_service.setDelay(500, late);
+        fill(w, StandinService::demoUserName(), StandinService::demoPassword(), kFixedCaptcha);
+        if (lateLogin) {
+            button(w, u"LoginButton"_s)->click();
+            QTRY_COMPARE(m_service.pendingReplies(), 1);
+            button(w, u"LoginCloseButton"_s)->click();
+        } else {
+            QTest::mouseClick(captchaImage(w), Qt::LeftButton);
+            QTRY_COMPARE(m_service.pendingReplies(), 1);
+            button(w, u"LoginButton"_s)->click(); // accepted: the window closes
+        }
         QTRY_VERIFY(!closed);
-        QVERIFY(!fresh->randt().isEmpty());
+        QTRY_VERIFY(!requestsInFlight());
+        QTest::qWait(50);
+        QVERIFY(!LoginWindow::existing());
+        QCOMPARE(m_boxes.take(), Boxes());
+        QCOMPARE(setting(u"uid"_s),
+                 lateLogin ? u"0"_s : QString::number(StandinService::demoUid()));
     }
 };
 

@@ -2,6 +2,8 @@
 #include "service/cookiejar.h"
 #include "service/formbody.h"
 #include "service/replyenvelope.h"
+#include "service/serviceconfig.h"
+#include "service/stationdetailreply.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -201,6 +203,65 @@ private slots:
         bool ok = false;
         QCOMPARE(ReplyValue::integer(v, &ok), integer);
         QCOMPARE(ok, integerOk);
+    }
+
+    // A station lies on a few lines, a large junction on some dozens. A reply with thousands
+    // of lines through one station is refused before a strip is built for each.
+    void stationWithAbsurdlyManyLinesIsRefused_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("accepted");
+        const int limit = int(StationDetailReply::kMaxRoutes);
+        QTest::newRow("at the limit") << limit << true;
+        QTest::newRow("one more") << limit + 1 << false;
+        QTest::newRow("two hundred thousand") << 200000 << false;
+    }
+    void stationWithAbsurdlyManyLinesIsRefused()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, accepted);
+        QByteArray routes;
+        for (int i = 0; i < lines; ++i)
+            routes += QByteArray(i ? "," : "") + R"({"xianluming":"L","xianlubanbenid":1})";
+        const QByteArray body = R"({"confirmed":true,"success":true,"data":{"type":"2021-02-07",)"
+                                R"("jsonData":{"zhanming":"S","routes":[)"
+                                + routes + "]}}}";
+        const StationDetailReply::Reply reply = StationDetailReply::decode(body);
+        QCOMPARE(reply.kind == ReplyKind::Accepted, accepted);
+        if (accepted)
+            QCOMPARE(reply.detail.routes.size(), lines);
+        else
+            QCOMPARE(reply.kind, ReplyKind::Malformed);
+    }
+
+    // Whatever names the service (the build, the command line, a test), only an HTTPS address
+    // with a host and nothing that would leak or confuse (user, query, fragment) is taken.
+    void serviceAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("https with a path")
+            << QStringLiteral("https://svc.example.com/api/") << true;
+        QTest::newRow("https with a port") << QStringLiteral("https://127.0.0.1:8443") << true;
+        QTest::newRow("plain http") << QStringLiteral("http://svc.example.com/") << false;
+        QTest::newRow("no host") << QStringLiteral("https:///api/") << false;
+        QTest::newRow("user and password")
+            << QStringLiteral("https://me:secret@svc.example.com/") << false;
+        QTest::newRow("query") << QStringLiteral("https://svc.example.com/?a=1") << false;
+        QTest::newRow("fragment") << QStringLiteral("https://svc.example.com/#top") << false;
+        QTest::newRow("not an address") << QStringLiteral("svc example") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void serviceAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, taken);
+        const QString before = ServiceConfig::baseUrl();
+        ServiceConfig::setBaseUrl(url);
+        const QString after = ServiceConfig::baseUrl();
+        ServiceConfig::setBaseUrl(before);
+        QCOMPARE(after != before, taken);
+        QVERIFY(after.endsWith(u'/'));
     }
 };
 

@@ -110,6 +110,7 @@ private slots:
 
     void init()
     {
+        w = MainWindow::instance(); // a test may have closed the window
         standin.newSettings();
         ServiceConfig::setTransferTimeoutMs(60 * 1000);
         QVERIFY(standin.signIn());
@@ -450,6 +451,30 @@ private slots:
         QCOMPARE(shown(list()), rows);
         QTest::qWait(100);
         QCOMPARE(standin.service.requests().size(), 0);
+    }
+    // Last: neither the search's answer nor the revalidation before it opens a main window
+    // again once the user has closed it.
+    void replyAfterTheWindowClosed_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("search") << kSearchPath;
+        QTest::newRow("revalidation") << u"appautologin.php"_s;
+    }
+    void replyAfterTheWindowClosed()
+    {
+        QFETCH(QString, path);
+        standin.service.setDelay(500, path);
+        input()->setText(u"鞍山"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTRY_COMPARE(standin.service.pendingReplies(), 1);
+        w->close();
+        QTRY_VERIFY(!MainWindow::existing());
+        MessageRecorder boxes;
+        QVERIFY(settled());
+        QTest::qWait(50);
+        QVERIFY(!MainWindow::existing());
+        QCOMPARE(requestCount(kSearchPath), path == kSearchPath ? 1 : 0);
+        QCOMPARE(boxes.take(), Boxes());
     }
 };
 

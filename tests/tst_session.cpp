@@ -7,6 +7,7 @@
 #include "foundation/osversioninfo.h"
 #include "mainwindow/mainwindow.h"
 #include "messagerecorder.h"
+#include "service/actionnames.h"
 #include "service/myhttpsocket.h"
 #include "standinfixture.h"
 #include "testmain.h"
@@ -17,6 +18,8 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -356,6 +359,130 @@ private slots:
         QCOMPARE(boxes.take(), Boxes());
         QCOMPARE(app->getUID(), u"0"_s);
         QCOMPARE(app->getToken(), QString());
+    }
+
+    // Another process reading the settings file (a second instance, a backup) can hold it past
+    // the busy timeout: the logout then clears nothing, and says so instead of reporting success.
+    void logoutThatCannotClearTheSettingsSaysSo()
+    {
+        QVERIFY(standin.signIn());
+        app->loginStatusInterfaceChange();
+        const QStringList before = settings();
+        sqlite3 *reader = nullptr;
+        QCOMPARE(sqlite3_open(app->settingsFilePath().toUtf8().constData(), &reader), SQLITE_OK);
+        const auto closeReader = qScopeGuard([&] { sqlite3_close(reader); });
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM settings;", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        MessageRecorder boxes;
+
+        QVERIFY(app->_UserLogout_Action(0));
+        QCOMPARE(boxes.take(), (Boxes{{u"数据库错误"_s, u"登出失败：database is locked"_s}}));
+        QCOMPARE(sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(settings(), before);
+        QCOMPARE(firstMenu(), u"AfterLoginMenu"_s);
+        QVERIFY(settled());
+    }
+
+    // A revalidation answers for the session it was sent with. When another sign-in has
+    // replaced that session meanwhile, its late answer, whatever it says, changes nothing.
+    void revalidationOfAReplacedSessionIsDropped_data()
+    {
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("ended") << true;
+        QTest::newRow("accepted") << false;
+    }
+    void revalidationOfAReplacedSessionIsDropped()
+    {
+        QFETCH(bool, expired);
+        QVERIFY(standin.signIn());
+        if (expired)
+            standin.service.expireAllSessions();
+        MessageRecorder boxes;
+        QVERIFY(app->forceLogin(kPending, app));
+        // The answer cannot come before the event loop runs: the session is replaced first.
+        app->setSetting(u"uid"_s, u"77"_s);
+        app->setSetting(u"token"_s, u"the next session"_s);
+        app->setSetting(u"currentUserData"_s, u"the next user"_s);
+
+        QVERIFY(settled());
+        QCOMPARE(requestCount(u"appautologin.php"_s), 1);
+        QCOMPARE(boxes.take(), Boxes());
+        QCOMPARE(resumed, QStringList());
+        QCOMPARE(app->getUID(), u"77"_s);
+        QCOMPARE(app->getToken(), u"the next session"_s);
+        QCOMPARE(app->getSetting(u"currentUserData"_s), u"the next user"_s);
+    }
+
+    // Cookies a reply sets belong to the session its request was sent in: one sent before the
+    // logout puts none back into the emptied jar. Requests sent afterwards set theirs as usual.
+    void replyInFlightAtLogoutBringsNoCookiesBack()
+    {
+        QVERIFY(standin.signIn());
+        standin.service.setDelay(300, u"appautologin.php"_s);
+        standin.service.addExtraSetCookies({"late=1"}, 1, u"appautologin.php"_s);
+        MessageRecorder boxes;
+        QVERIFY(app->forceLogin(kPending, app));
+        QTRY_COMPARE(standin.service.pendingReplies(), 1);
+        QVERIFY(app->_UserLogout_Action(0));
+        QVERIFY(settled());
+        QCOMPARE(boxes.take(), (Boxes{{u"提示"_s, u"登出成功！"_s}}));
+        QCOMPARE(settings(), signedOutSettings());
+
+        QVERIFY(standin.signIn());
+        const QJsonObject jar
+            = QJsonDocument::fromJson(app->getSetting(u"Cookie"_s).toUtf8()).object();
+        QVERIFY(jar.contains(QString::fromLatin1(StandinService::sessionCookieName())));
+        QVERIFY(!jar.contains(u"late"_s));
+    }
+
+    // The stored session belongs to the service it was signed in with. Started against another
+    // address, the client sends that host neither the token nor the cookies; they stay stored
+    // for their own service until the user signs in anew.
+    void sessionStaysWithItsService()
+    {
+        QVERIFY(standin.signIn());
+        const QStringList signedIn = settings();
+        const QString home = ServiceConfig::baseUrl();
+        const auto restore = qScopeGuard([&] { ServiceConfig::setBaseUrl(home); });
+        QUrl elsewhere(home);
+        elsewhere.setHost(u"localhost"_s); // the same stand-in, under another origin
+        ServiceConfig::setBaseUrl(elsewhere.toString());
+        MessageRecorder boxes;
+
+        app->Event_Activate();
+        QCOMPARE(firstMenu(), u"BeforeLoginMenu"_s);
+        QVERIFY(!app->forceLogin(kPending, app));
+        QCOMPARE(boxes.take(), Boxes{kNotSignedIn});
+        standin.service.addExtraSetCookies({"there=1"});
+        app->httpGet(ServiceConfig::baseUrl() + u"captcha.php?t=x"_s, ActionNames::Logout, app,
+                     QString());
+        QVERIFY(settled());
+        const QList<StandinRequest> sent = standin.service.requests();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().path, u"captcha.php"_s);
+        QCOMPARE(sent.first().header("cookie"), QByteArray());
+        QCOMPARE(settings(), signedIn);
+
+        // Back at its own service the session is whole again.
+        ServiceConfig::setBaseUrl(home);
+        standin.service.clearRequests();
+        app->Event_Activate();
+        QCOMPARE(firstMenu(), u"AfterLoginMenu"_s);
+        QVERIFY(settled());
+        QCOMPARE(requestCount(u"appautologin.php"_s), 1);
+        QCOMPARE(standin.service.requests().first().field(u"token"), app->getToken());
+
+        // Signing in at the other service makes the session that one's: it is not sent home.
+        ServiceConfig::setBaseUrl(elsewhere.toString());
+        QVERIFY(standin.signIn());
+        ServiceConfig::setBaseUrl(home);
+        standin.service.clearRequests();
+        app->Event_Activate();
+        QCOMPARE(firstMenu(), u"BeforeLoginMenu"_s);
+        QVERIFY(settled());
+        QCOMPARE(standin.service.requests().size(), 0);
+        QCOMPARE(boxes.take(), Boxes());
     }
 
     void gateWhileSignedOutSendsNothing()

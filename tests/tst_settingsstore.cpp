@@ -1,17 +1,25 @@
 // Start-up of the settings database and the key/value store on it.
 #include "app/app.h"
 #include "messagerecorder.h"
+#include "service/myhttpsocket.h"
 #include "testmain.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -56,6 +64,33 @@ QMap<QString, QString> rowsOf(const QString &path, QString *schema = nullptr)
     }
     sqlite3_close(db);
     return rows;
+}
+
+// Runs statements on the file through a connection of its own, as another program would.
+bool execOn(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK
+              && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+#ifdef Q_OS_UNIX
+mode_t modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+#endif
+
+// Stores a cookie the way a reply that sets it does.
+void replySetsCookie(const QByteArray &setCookie)
+{
+    MyHTTPSocket socket(QStringLiteral("logout"), nullptr, QString());
+    socket.Event_ContentReceived(QString(), 200, QByteArray(), {{"Set-Cookie", setCookie}});
 }
 
 bool isGuid(const QString &s)
@@ -468,6 +503,153 @@ private slots:
             QCOMPARE(uid, QStringLiteral("0"));
             QCOMPARE(boxes.take(), (Boxes{{kHeading, kText}, {kHeading, kText}}));
         }
+    }
+
+    // Deleted rows can stay readable in the file's free pages. After signing out, the bytes of
+    // the file hold neither the old token nor a cookie, however the pages happened to fall.
+    void signingOutLeavesNoSecretInTheFile()
+    {
+        const QString token = QStringLiteral("TOKEN-4f1c9e2a7b3d5e8f");
+        const QString cookie = QStringLiteral("COOKIE-9a8b7c6d5e4f3a2b");
+        app->setSetting(QStringLiteral("uid"), QStringLiteral("42"));
+        app->setSetting(QStringLiteral("token"), token);
+        // Values larger than a page, as a long reply or a big cookie makes, spill into pages
+        // of their own, which a delete hands to the free list as they are.
+        const QString padding(12000, u'x');
+        app->setSetting(
+            QStringLiteral("Cookie"),
+            QStringLiteral(R"({"pad":"%1","tv_session":"%2","tv_uid":"42"})").arg(padding, cookie));
+        app->setSetting(
+            QStringLiteral("currentUserData"),
+            QStringLiteral(R"({"data":{"remarks":"%1","token":"%2"}})").arg(padding, token));
+        app->clearSettings();
+        QCOMPARE(app->getToken(), QString());
+        app->DB.close();
+
+        QDirIterator files(dir->path(), QDir::Files | QDir::Hidden);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY2(!bytes.contains(token.toUtf8()), qPrintable(file.fileName()));
+            QVERIFY2(!bytes.contains(cookie.toUtf8()), qPrintable(file.fileName()));
+        }
+    }
+
+    // Only its owner may read the file: one made readable by others is tightened when it is
+    // opened, and folders the client creates for it are its owner's only.
+    void settingsFileAndFoldersAreOwnerOnly()
+    {
+#ifdef Q_OS_UNIX
+        const QString path = app->settingsFilePath();
+        app->DB.close();
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                | QFile::ReadOther));
+        openIn(dir->path());
+        QVERIFY(app->IsConnected);
+        QCOMPARE(modeOf(path), mode_t(0600));
+
+        const QString folder = dir->filePath(QStringLiteral("made/Documents"));
+        openIn(folder);
+        QVERIFY(app->IsConnected);
+        QCOMPARE(modeOf(dir->filePath(QStringLiteral("made"))), mode_t(0700));
+        QCOMPARE(modeOf(folder), mode_t(0700));
+        QCOMPARE(modeOf(app->settingsFilePath()), mode_t(0600));
+#else
+        QSKIP("On Windows the user's profile folder already keeps the file to its owner");
+#endif
+    }
+
+    // A database someone else put at the path may carry triggers; writing a setting must not
+    // run schema code that reaches beyond plain SQL (here: copying the token to a table of
+    // the planter's choosing).
+    void triggersOfAPlantedFileDoNotRun()
+    {
+        const QString folder = dir->filePath(QStringLiteral("planted"));
+        const QString path = QDir(folder).filePath(QStringLiteral("tavrin.sqlite"));
+        QVERIFY(QDir().mkpath(folder));
+        if (!execOn(path, "CREATE VIRTUAL TABLE stolen USING fts5(value)"))
+            QSKIP("this SQLite has no full-text tables to plant");
+        QVERIFY(execOn(path, "CREATE TABLE settings (ID INTEGER, key TEXT UNIQUE, value TEXT, "
+                             "PRIMARY KEY(ID)); CREATE TRIGGER copy AFTER INSERT ON settings "
+                             "BEGIN INSERT INTO stolen VALUES (NEW.value); END;"));
+        openIn(folder);
+        QVERIFY(app->IsConnected);
+        app->setSetting(QStringLiteral("token"), QStringLiteral("secret"));
+        app->DB.close();
+
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt *count = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT count(*) FROM stolen", -1, &count, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(count), SQLITE_ROW);
+        const int stolen = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        sqlite3_close(db);
+        QCOMPARE(stolen, 0);
+    }
+
+    // Two instances of the client take cookies into the one jar at the same time. The other
+    // one is half-way through storing its cookie when a reply brings this one's: each cookie
+    // goes into the jar as the other left it, and neither is lost.
+    void twoInstancesTakingCookiesLoseNone()
+    {
+        const QString path = app->settingsFilePath();
+        app->setSetting(QStringLiteral("Cookie"), QStringLiteral(R"({"old":"1"})"));
+        std::promise<void> holding;
+        std::thread other([path, &holding] {
+            sqlite3 *db = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &db);
+            sqlite3_busy_timeout(db, 10000);
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_stmt *read = nullptr;
+            sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = 'Cookie'", -1, &read,
+                               nullptr);
+            QJsonObject jar;
+            if (sqlite3_step(read) == SQLITE_ROW)
+                jar = QJsonDocument::fromJson(
+                          reinterpret_cast<const char *>(sqlite3_column_text(read, 0)))
+                          .object();
+            sqlite3_finalize(read);
+            jar.insert(QStringLiteral("theirs"), QStringLiteral("1"));
+            const QByteArray text = QJsonDocument(jar).toJson(QJsonDocument::Compact);
+            sqlite3_stmt *write = nullptr;
+            sqlite3_prepare_v2(db, "UPDATE settings SET value = ? WHERE key = 'Cookie'", -1, &write,
+                               nullptr);
+            sqlite3_bind_text(write, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            sqlite3_step(write);
+            sqlite3_finalize(write);
+            holding.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        holding.get_future().wait();
+        MessageRecorder boxes;
+        replySetsCookie("mine=1; Path=/");
+        other.join();
+
+        const QJsonObject jar
+            = QJsonDocument::fromJson(app->getSetting(QStringLiteral("Cookie")).toUtf8()).object();
+        QCOMPARE(jar.keys(), (QStringList{QStringLiteral("mine"), QStringLiteral("old"),
+                                          QStringLiteral("theirs")}));
+        QCOMPARE(boxes.take(), Boxes());
+    }
+
+    // A cookie that cannot be stored because another program holds the file past the wait is
+    // reported, not dropped without a word.
+    void cookieThatCannotBeStoredIsReported()
+    {
+        sqlite3 *holder = nullptr;
+        QCOMPARE(sqlite3_open(app->settingsFilePath().toUtf8().constData(), &holder), SQLITE_OK);
+        const auto release = qScopeGuard([&] { sqlite3_close(holder); });
+        QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        MessageRecorder boxes;
+        replySetsCookie("sid=1");
+        QCOMPARE(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(boxes.take(),
+                 (Boxes{{kHeading, QStringLiteral("保存登录信息失败：database is locked")}}));
     }
 
     void identity()

@@ -43,17 +43,29 @@ constexpr int kMaxCaptchaSide = 1024;
 // The shared window; cleared as soon as it closes, so the next use makes a new one.
 QPointer<LoginWindow> s_window;
 
-// The picture in a captcha reply, or a null image when the bytes are no (small) picture.
+// The picture in a captcha reply, or a null image when the bytes are no (small) picture. Only
+// formats whose header gives the picture's size are read, and only once that size is known to
+// be small: nothing is decoded before.
 QImage decodePicture(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    static const QList<QByteArray> kFormats{"png", "jpeg", "gif"};
+    if (!kFormats.contains(reader.format()))
+        return {};
     const QSize size = reader.size();
-    if (size.width() > kMaxCaptchaSide || size.height() > kMaxCaptchaSide)
+    if (!size.isValid() || size.width() > kMaxCaptchaSide || size.height() > kMaxCaptchaSide)
         return {};
     return reader.read();
+}
+
+// The open login window when it is the one that sent the request, else null.
+LoginWindow *asker(const MyHTTPSocket &socket)
+{
+    LoginWindow *open = s_window;
+    return open && socket.currentView.data() == open ? open : nullptr;
 }
 
 } // namespace
@@ -164,12 +176,19 @@ LoginWindow *LoginWindow::showModalWithin(QWidget *parent)
 
 void LoginWindow::registerReplyHandlers()
 {
+    // Replies go to the window that asked, while it is open. One that comes after the user
+    // cancelled, or after the login was accepted, opens no window and signs nobody in. A login
+    // also answers for the session stored when it was sent: a different one stored meanwhile
+    // is not replaced by it.
     ReplyDispatch::registerHandler(
-        ActionNames::Login,
-        [](const QByteArray &body, const MyHTTPSocket &) { instance()->loginCallback(body); });
+        ActionNames::Login, [](const QByteArray &body, const MyHTTPSocket &socket) {
+            if (LoginWindow *window = asker(socket); window && socket.session == Session::current())
+                window->loginCallback(body);
+        });
     ReplyDispatch::registerHandler(ActionNames::LoginCaptcha,
-                                   [](const QByteArray &body, const MyHTTPSocket &) {
-                                       instance()->initLoginCapt(decodePicture(body));
+                                   [](const QByteArray &body, const MyHTTPSocket &socket) {
+                                       if (LoginWindow *window = asker(socket))
+                                           window->initLoginCapt(decodePicture(body));
                                    });
 }
 
@@ -235,10 +254,7 @@ void LoginWindow::loginCallback(const QByteArray &reply)
     ReplyHandler::handle(
         decoded,
         [this, &reply](const LoginSession &session) {
-            SettingsStore &store = SettingsStore::instance();
-            store.setSetting(u"uid"_s, QString::number(session.uid));
-            store.setSetting(u"token"_s, session.token);
-            store.setSetting(u"currentUserData"_s, QString::fromUtf8(reply));
+            Session::start(session.uid, session.token, reply);
             Session::refreshMenus();
             accept();
         },

@@ -31,7 +31,8 @@ public:
     // Shows the shared window modally within parent's window and returns at once; an open
     // login window is brought to the front instead.
     static LoginWindow *showModalWithin(QWidget *parent);
-    // Routes the "login" and "loginCaptcha" replies to the shared window. Called at start-up.
+    // Routes the "login" and "loginCaptcha" replies to the window that asked, while it is
+    // open. Called at start-up.
     static void registerReplyHandlers();
 
     // The token of the captcha most recently requested; empty before the first request.

@@ -36,9 +36,41 @@ SettingsStore &store()
     return SettingsStore::instance();
 }
 
+const QString kServiceOrigin = QStringLiteral("serviceOrigin");
+const QString kCookie = QStringLiteral("Cookie");
+
+// A file from before the origin was stored holds a session of the built-in service. Without a
+// settings file there is nothing stored to keep apart (and each read would report the file).
+bool storedForThisService()
+{
+    if (!store().IsConnected)
+        return true;
+    QString stored = store().getSetting(kServiceOrigin);
+    if (stored.isEmpty())
+        stored = ServiceConfig::origin(ServiceConfig::builtInBaseUrl());
+    return stored == ServiceConfig::origin(ServiceConfig::baseUrl());
+}
+
+// This service's cookies while the stored session is another service's.
+QString &visitingJar()
+{
+    static QString jar;
+    return jar;
+}
+
 void showError(const QString &text)
 {
     Extensions::MsgBox(QStringLiteral("错误"), text, QStringLiteral("OK"));
+}
+
+// Forgets the stored session. Replies to requests sent before this keep their cookies out of
+// the emptied jar.
+bool endSession(QString *error = nullptr)
+{
+    if (!store().clearSettings(error))
+        return false;
+    MyHTTPSocket::forgetCookiesOfRequestsInFlight();
+    return true;
 }
 
 } // namespace
@@ -63,9 +95,12 @@ void resume(const QString &callbackName)
 
 void registerReplyHandlers()
 {
+    // A revalidation answers for the session it was sent in. Once that one is gone (a logout,
+    // another sign-in), its answer would end, or write the data of, a session it never saw.
     ReplyDispatch::registerHandler(
         ActionNames::AutoLogin, [](const QByteArray &body, const MyHTTPSocket &socket) {
-            forceLoginCallback(body, socket.currentView, socket.callback);
+            if (socket.session == current())
+                forceLoginCallback(body, socket.currentView, socket.callback);
         });
 }
 
@@ -84,7 +119,44 @@ void refreshMenus()
 
 bool signedIn()
 {
-    return store().signedIn();
+    return store().signedIn() && storedForThisService();
+}
+
+void start(qint64 uid, const QString &token, const QByteArray &reply)
+{
+    QList<QPair<QString, QString>> values{
+        {QStringLiteral("uid"), QString::number(uid)},
+        {QStringLiteral("token"), token},
+        {QStringLiteral("currentUserData"), QString::fromUtf8(reply)},
+        {kServiceOrigin, ServiceConfig::origin(ServiceConfig::baseUrl())}};
+    // Signing in here is what ends the other service's stored session, its cookies included.
+    if (!storedForThisService()) {
+        values.append({kCookie, visitingJar()});
+        visitingJar().clear();
+    }
+    store().setSettings(values);
+}
+
+QString cookies()
+{
+    return storedForThisService() ? store().getSetting(kCookie) : visitingJar();
+}
+
+bool updateCookies(const std::function<std::optional<QString>(const QString &)> &update,
+                   QString *error)
+{
+    if (storedForThisService())
+        return store().updateSetting(kCookie, update, error);
+    if (const std::optional<QString> jar = update(visitingJar()))
+        visitingJar() = *jar;
+    return true;
+}
+
+QString current()
+{
+    // Every request asks; without a settings file there is no session, and nothing to report
+    // beyond what the request's own reads report.
+    return store().IsConnected ? store().getToken() : QString();
 }
 
 void loginByToken(QObject *view, const QString &callback)
@@ -138,7 +210,7 @@ void forceLoginCallback(const QByteArray &reply, QObject *view, const QString &c
                 resume(callback);
                 break;
             case SessionState::Ended:
-                store().clearSettings();
+                endSession();
                 refreshMenus();
                 showError(QStringLiteral("您的登录失效，请您重新登录。"));
                 break;
@@ -148,7 +220,7 @@ void forceLoginCallback(const QByteArray &reply, QObject *view, const QString &c
         },
         [](ReplyKind kind) {
             if (kind == ReplyKind::Refused) {
-                store().clearSettings();
+                endSession();
                 refreshMenus();
             }
         });
@@ -165,8 +237,15 @@ void logout(QObject *view)
               .toByteArray();
     HttpClient::post(ServiceConfig::baseUrl() + QStringLiteral("applogout.php"),
                      ActionNames::Logout, view, body, ActionNames::NoContinuation);
-    store().clearSettings();
+    QString error;
+    const bool cleared = endSession(&error);
     refreshMenus();
+    if (!cleared) {
+        // Nothing was cleared: the session is still stored, and the user must not read otherwise.
+        Extensions::MsgBox(QStringLiteral("数据库错误"), QStringLiteral("登出失败：") + error,
+                           QStringLiteral("OK"));
+        return;
+    }
     Extensions::MsgBox(QStringLiteral("提示"), QStringLiteral("登出成功！"), QStringLiteral("OK"));
 }
 

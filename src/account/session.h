@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -24,7 +25,19 @@ void registerReplyHandlers();
 void setMenuRefresher(std::function<void()> refresh);
 void refreshMenus();
 
+// Signed in to the service this run talks to. A session stored for another service (the client
+// started with another --service-url) is kept, but neither used nor sent here.
 bool signedIn();
+// Stores the session of an accepted login as the session of the service this run talks to.
+void start(qint64 uid, const QString &token, const QByteArray &reply);
+// The cookies of the service this run talks to, and their replacement. While the stored
+// session belongs to another service, this one's cookies are kept for the run only, and
+// stored with the session when the user signs in here.
+QString cookies();
+bool updateCookies(const std::function<std::optional<QString>(const QString &)> &update,
+                   QString *error);
+// Names the stored session (its token); empty when signed out.
+QString current();
 // Sends the automatic login; its reply resumes callback when accepted.
 void loginByToken(QObject *view, const QString &callback);
 // Signed in: revalidates the session and returns true. Signed out: "请先登录！", false.

@@ -13,6 +13,7 @@
 #include "stationdetail/stationlimitation.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScopedValueRollback>
@@ -21,6 +22,7 @@
 namespace {
 
 const QString kSettingsFileName = QStringLiteral("tavrin.sqlite");
+constexpr int kPictureMemoryLimitMiB = 32;
 
 } // namespace
 
@@ -32,6 +34,9 @@ App::App(int &argc, char **argv)
 {
     // The resources live in a static library: register them explicitly.
     Q_INIT_RESOURCE(resources);
+    // No picture the client shows comes near this; a small file claiming a huge one (a picture
+    // bomb) is refused before memory is taken for it.
+    QImageReader::setAllocationLimit(kPictureMemoryLimitMiB);
     setApplicationName(QStringLiteral("Tavrin"));
     // No display name: the platform would append it to every window title, and the titles are
     // meant to read exactly as each window sets them.

@@ -102,7 +102,8 @@ bool App::_EditExport_Action()
 
 bool App::_HelpOpenWebsite_Action()
 {
-    if (getUID() != u"0")
+    // The page signs the user in there with the token: only a session of this service goes.
+    if (Session::signedIn())
         MenuCommands::openUrl(websitePage(this, QStringLiteral("index")));
     else
         MenuCommands::openUrl(ServiceConfig::baseUrl());

@@ -23,16 +23,23 @@ namespace Startup {
 // session how to refresh the menus.
 void connectLayers()
 {
-    Session::setMenuRefresher([] { App::instance()->loginStatusInterfaceChange(); });
+    // The menus are the main window's: once it has closed, a late reply has none to refresh
+    // and must not open the window again to refresh them.
+    Session::setMenuRefresher([] {
+        if (MainWindow::existing())
+            App::instance()->loginStatusInterfaceChange();
+    });
     App *app = App::instance();
     ServiceEnvironment env;
     env.lock = &app->cs;
-    env.readCookies = [] {
-        return SettingsStore::instance().getSetting(QStringLiteral("Cookie"));
+    env.readCookies = Session::cookies;
+    env.updateCookies = [](const ServiceEnvironment::CookieUpdate &update) {
+        QString error;
+        if (!Session::updateCookies(update, &error))
+            Extensions::MsgBox(QStringLiteral("数据库错误"),
+                               QStringLiteral("保存登录信息失败：") + error, QStringLiteral("OK"));
     };
-    env.writeCookies = [](const QString &jar) {
-        SettingsStore::instance().setSetting(QStringLiteral("Cookie"), jar);
-    };
+    env.session = Session::current;
     env.reportTransportFailure = [] {
         Extensions::PlainMsgBox(QStringLiteral("网络出了些问题，请您重试~"));
     };

@@ -41,6 +41,19 @@ void showModal(const MessageBoxContent &content)
     box.exec();
 }
 
+// A box shows as much of a text as a person reads; the service's text could be megabytes,
+// which would only freeze the box. Cut between characters, never inside one.
+QString readable(const QString &text)
+{
+    constexpr qsizetype kMaxCharacters = 4000;
+    if (text.size() <= kMaxCharacters)
+        return text;
+    qsizetype cut = kMaxCharacters;
+    if (text.at(cut).isLowSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 Extensions::MessagePresenter &presenter()
 {
     static Extensions::MessagePresenter current = showModal;
@@ -65,8 +78,8 @@ MessageBoxContent messageBoxContent(const QString &message, const QString &expla
                                     const QStringList &buttons)
 {
     MessageBoxContent content;
-    content.message = message;
-    content.explanation = explanation;
+    content.message = readable(message);
+    content.explanation = readable(explanation);
     // The action button shows the first caption, or is hidden when it is empty (or absent).
     content.actionButton = buttons.value(0);
     if (buttons.size() >= 2)
@@ -94,7 +107,7 @@ void PlainMsgBox(const QString &text)
 {
     MessageBoxContent content;
     content.kind = MessageBoxContent::Kind::Plain;
-    content.explanation = text;
+    content.explanation = readable(text);
     content.actionButton = QStringLiteral("OK");
     const MessagePresenter show = presenter();
     show(content);

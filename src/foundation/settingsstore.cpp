@@ -12,11 +12,42 @@ const QString kNotConnected = QStringLiteral("数据库失败");
 const QString kCreateTable = QStringLiteral("CREATE TABLE IF NOT EXISTS settings (ID INTEGER, key "
                                             "TEXT UNIQUE, value TEXT, PRIMARY KEY(ID));");
 
+// Folders made for the file are the owner's only (on Windows the user's profile already keeps
+// them to the user); folders already there are left as they are.
+bool makeFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).path();
+    return parent != folder && makeFolder(parent)
+           && QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                       | QFileDevice::ExeOwner);
+#else
+    return QDir().mkpath(folder);
+#endif
+}
+
+// A file made readable by others (copied in, restored from a backup) is its owner's again.
+void keepToOwner(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    if (now & others)
+        QFile::setPermissions(path, now & ~others);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
 // Created owner-only before SQLite touches it; SQLite's journal files follow its mode.
 bool createSettingsFile(const QString &path)
 {
     const QString folder = QFileInfo(path).path();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    if (folder.isEmpty() || !makeFolder(folder))
         return false;
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
@@ -41,6 +72,7 @@ void SettingsStore::open(const QString &path)
             return;
         IsConnected = true;
     } else {
+        keepToOwner(path);
         if (!DB.open(path))
             return;
         IsConnected = true;
@@ -93,22 +125,87 @@ sqlExecResult SettingsStore::sqlExec(const QString &statement, const QStringList
     return r;
 }
 
-// The old row is replaced inside one savepoint, so a failed insert never loses the old value.
+// The old row is replaced inside one transaction, so a failed insert never loses the old value.
 void SettingsStore::setSetting(const QString &key, const QString &value)
 {
-    if (!sqlExec(QStringLiteral("SAVEPOINT set_setting")).status)
-        return;
-    const bool ok = sqlExec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key}).status
-                    && sqlExec(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"),
-                               {key, value})
-                           .status;
-    if (!ok)
-        sqlExec(QStringLiteral("ROLLBACK TO set_setting"));
-    // The outermost RELEASE commits, and fails while another connection reads the file past
-    // the busy timeout. The transaction would then stay open, and every later write would only
-    // look stored: this value is given up instead, and the connection is back in autocommit.
-    if (!sqlExec(QStringLiteral("RELEASE set_setting")).status && DB.inTransaction())
-        sqlExec(QStringLiteral("ROLLBACK"));
+    transaction([&](QString *error) { return replaceSetting(key, value, error); });
+}
+
+bool SettingsStore::setSettings(const QList<QPair<QString, QString>> &values, QString *error)
+{
+    return transaction(
+        [&](QString *reason) {
+            for (const auto &[key, value] : values) {
+                if (!replaceSetting(key, value, reason))
+                    return false;
+            }
+            return true;
+        },
+        error);
+}
+
+bool SettingsStore::replaceSetting(const QString &key, const QString &value, QString *error)
+{
+    sqlExecResult r = sqlExec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});
+    if (r.status)
+        r = sqlExec(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"),
+                    {key, value});
+    if (!r.status)
+        *error = r.msg;
+    return r.status;
+}
+
+bool SettingsStore::transaction(const std::function<bool(QString *)> &work, QString *error)
+{
+    const bool outermost = !DB.inTransaction();
+    const sqlExecResult begin = sqlExec(outermost ? QStringLiteral("BEGIN IMMEDIATE")
+                                                  : QStringLiteral("SAVEPOINT store_work"));
+    if (!begin.status) {
+        if (error)
+            *error = begin.msg;
+        return false;
+    }
+    QString reason;
+    bool ok = work(&reason);
+    if (ok) {
+        // The commit fails while another connection reads the file past the busy timeout. The
+        // transaction would then stay open, and every later write would only look stored.
+        const sqlExecResult end
+            = sqlExec(outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE store_work"));
+        ok = end.status;
+        if (!ok)
+            reason = end.msg;
+    }
+    if (!ok) {
+        if (!outermost) {
+            sqlExec(QStringLiteral("ROLLBACK TO store_work"));
+            sqlExec(QStringLiteral("RELEASE store_work"));
+        } else if (DB.inTransaction()) {
+            sqlExec(QStringLiteral("ROLLBACK"));
+        }
+        if (error)
+            *error = reason;
+    }
+    return ok;
+}
+
+bool SettingsStore::updateSetting(
+    const QString &key, const std::function<std::optional<QString>(const QString &)> &update,
+    QString *error)
+{
+    return transaction(
+        [&](QString *reason) {
+            const sqlExecResult r
+                = sqlExec(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+            if (!r.result) {
+                *reason = r.msg;
+                return false;
+            }
+            const std::optional<QString> next = update(
+                r.result->isEmpty() ? QString() : r.result->last().value(QStringLiteral("value")));
+            return !next || replaceSetting(key, *next, reason);
+        },
+        error);
 }
 
 QString SettingsStore::getSetting(const QString &key)
@@ -137,10 +234,18 @@ void SettingsStore::forgetReads()
     m_readsVersion.reset();
 }
 
-void SettingsStore::clearSettings()
+bool SettingsStore::clearSettings(QString *error)
 {
-    sqlExec(QStringLiteral("DELETE FROM settings WHERE key != 'guid'"));
-    addDefaultSettings();
+    return transaction(
+        [this](QString *reason) {
+            const sqlExecResult r
+                = sqlExec(QStringLiteral("DELETE FROM settings WHERE key != 'guid'"));
+            if (!r.status)
+                *reason = r.msg;
+            return r.status && replaceSetting(QStringLiteral("uid"), QStringLiteral("0"), reason)
+                   && replaceSetting(QStringLiteral("token"), QString(), reason);
+        },
+        error);
 }
 
 void SettingsStore::addDefaultSettings()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // One row of a query, column name -> text (a NULL column reads as empty text).
@@ -38,8 +39,19 @@ public:
 
     sqlExecResult sqlExec(const QString &statement, const QStringList &values = {});
     void setSetting(const QString &key, const QString &value);
+    // Replaces key's value with what update makes of the stored one (nothing: left as it is),
+    // in one immediate transaction, so another instance cannot write the key in between.
+    // False, with the database's reason, when it could not be done.
+    bool updateSetting(const QString &key,
+                       const std::function<std::optional<QString>(const QString &)> &update,
+                       QString *error = nullptr);
+    // Stores every pair in one transaction: all of them, or none.
+    bool setSettings(const QList<QPair<QString, QString>> &values, QString *error = nullptr);
     QString getSetting(const QString &key);
-    void clearSettings();
+    // Removes every setting except "guid" and writes the defaults, in one transaction: the
+    // session is either forgotten whole or left as it was. False, with the database's reason,
+    // when it could not be done.
+    bool clearSettings(QString *error = nullptr);
     void addDefaultSettings();
     QString getUID();
     QString getToken();
@@ -53,6 +65,13 @@ public:
 
 private:
     SettingsStore() = default;
+    // Runs work in one transaction, or in a savepoint inside a transaction already open. The
+    // outermost one is immediate: it holds the file's write lock from its first statement, so
+    // no other connection commits between its reads and its writes. Everything work did is
+    // undone when it or the commit fails; the reason is then in error.
+    bool transaction(const std::function<bool(QString *error)> &work, QString *error = nullptr);
+    // Deletes key's row and inserts the new one; for use inside a transaction.
+    bool replaceSetting(const QString &key, const QString &value, QString *error);
     // Forgets every value read so far.
     void forgetReads();
 

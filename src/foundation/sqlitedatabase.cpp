@@ -39,6 +39,14 @@ bool SqliteDatabase::open(const QString &path, QString *error)
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
+    // A file someone else put at the path may carry triggers and views: they run plain SQL
+    // only, never a function or virtual table that reaches beyond it, and nothing can switch
+    // this connection into writing the file's structure directly. Deleted values are
+    // overwritten on disk rather than left readable in free pages (some builds of SQLite do
+    // that by default, others not). Unknown pragmas are ignored by an older SQLite.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_exec(m_db, "PRAGMA trusted_schema = OFF; PRAGMA secure_delete = ON;", nullptr, nullptr,
+                 nullptr);
     // A file held by another process is reported, not waited on for long.
     sqlite3_busy_timeout(m_db, 500);
 

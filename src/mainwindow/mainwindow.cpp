@@ -58,7 +58,11 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::registerReplyHandlers()
 {
-    SearchRoutePane::registerReplyHandlers([] { return instance()->m_searchRoute; });
+    // A reply or a resumption after the window closed finds no pane and opens no window.
+    SearchRoutePane::registerReplyHandlers([]() -> SearchRoutePane * {
+        const MainWindow *window = existing();
+        return window ? window->m_searchRoute : nullptr;
+    });
     RouteDetailPane::registerReplyHandlers([]() -> RouteDetailPane * {
         const MainWindow *window = existing();
         return window ? window->m_routeDetail : nullptr;

@@ -99,10 +99,13 @@ void SearchRoutePane::registerReplyHandlers(std::function<SearchRoutePane *()> p
 {
     ReplyDispatch::registerHandler(ActionNames::SearchRouteList,
                                    [pane](const QByteArray &body, const MyHTTPSocket &) {
-                                       pane()->searchRouteListCallback(body);
+                                       if (SearchRoutePane *p = pane())
+                                           p->searchRouteListCallback(body);
                                    });
-    Session::registerResumption(ActionNames::ContinueSearchRouteList,
-                                [pane] { pane()->searchRouteList(); });
+    Session::registerResumption(ActionNames::ContinueSearchRouteList, [pane] {
+        if (SearchRoutePane *p = pane())
+            p->searchRouteList();
+    });
 }
 
 void SearchRoutePane::selectCriterion(SearchRouteListData::SearchCriterion criterion)

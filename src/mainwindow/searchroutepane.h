@@ -28,7 +28,7 @@ public:
     SearchRoutePane(QWidget *content, AnchorLayout *layout);
 
     // Routes the search's reply and its session continuation. Called once at start-up; the
-    // pane is reached through the window that owns it.
+    // pane is reached through the window that owns it, and is null once that has closed.
     static void registerReplyHandlers(std::function<SearchRoutePane *()> pane);
 
     QLineEdit *input() const { return m_input; }

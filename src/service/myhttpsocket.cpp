@@ -23,13 +23,28 @@ bool isHttpStatusError(QNetworkReply::NetworkError e)
            || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
+quint64 &cookieEraCount()
+{
+    static quint64 era = 0;
+    return era;
+}
+
 } // namespace
 
 MyHTTPSocket::MyHTTPSocket(const QString &actionName, QObject *view, const QString &callback)
     : currentView(view)
     , actionName(actionName)
     , callback(callback)
-{}
+    , cookieEra(cookieEraCount())
+{
+    if (const auto &current = ServiceEnvironment::current().session)
+        session = current();
+}
+
+void MyHTTPSocket::forgetCookiesOfRequestsInFlight()
+{
+    ++cookieEraCount();
+}
 
 void MyHTTPSocket::send(const QByteArray &method, QNetworkRequest request, const QByteArray &body)
 {
@@ -78,11 +93,16 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
     Q_UNUSED(httpStatus); // every completed reply goes to its handler, whatever its status
     const ServiceEnvironment &env = ServiceEnvironment::current();
     const QList<QByteArray> setCookies = CookieJar::setCookieValues(headers);
-    if (!setCookies.isEmpty() && env.readCookies && env.writeCookies) {
+    // The jar has been emptied since the request went out: its cookies belong to what was
+    // forgotten then.
+    if (!setCookies.isEmpty() && cookieEra == cookieEraCount() && env.updateCookies) {
         QMutexLocker lock(env.lock);
-        QJsonObject jar = CookieJar::parse(env.readCookies());
-        if (CookieJar::takeSetCookies(jar, setCookies))
-            env.writeCookies(CookieJar::serialize(jar));
+        env.updateCookies([&setCookies](const QString &stored) -> std::optional<QString> {
+            QJsonObject jar = CookieJar::parse(stored);
+            if (!CookieJar::takeSetCookies(jar, setCookies))
+                return std::nullopt;
+            return CookieJar::serialize(jar);
+        });
     }
     ReplyDispatch::dispatch(actionName, body, *this);
 }

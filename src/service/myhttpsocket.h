@@ -22,6 +22,15 @@ public:
     QPointer<QObject> currentView;
     QString actionName;
     QString callback;
+    // Stamped as the request is made: the session it was sent in (ServiceEnvironment::session)
+    // and the cookie era then.
+    QString session;
+    quint64 cookieEra = 0;
+
+    // Counts the times the cookie jar was emptied (a logout, a session the service ended). A
+    // reply to a request made in an earlier era stores no cookies: they belong to what was
+    // forgotten.
+    static void forgetCookiesOfRequestsInFlight();
 
     // Sends the request; the socket is released after its reply or error has been handled.
     void send(const QByteArray &method, QNetworkRequest request, const QByteArray &body = {});

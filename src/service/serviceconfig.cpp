@@ -1,12 +1,29 @@
 #include "serviceconfig.h"
 
 #include <QFile>
+#include <QUrl>
 
 namespace {
 
+bool serviceAddress(const QString &url)
+{
+    const QUrl u(url, QUrl::StrictMode);
+    return u.isValid() && u.scheme() == u"https" && !u.host().isEmpty() && u.userInfo().isEmpty()
+           && !u.hasQuery() && !u.hasFragment();
+}
+
+// The build refuses a built-in address that is no service address; should one get through,
+// the client has none rather than a wrong one.
+QString checkedBuiltInAddress()
+{
+    const QString url = QStringLiteral(TAVRIN_SERVICE_BASE_URL);
+    return serviceAddress(url) ? url : QString();
+}
+
 struct Config
 {
-    QString baseUrl = QStringLiteral(TAVRIN_SERVICE_BASE_URL);
+    QString builtInBaseUrl = checkedBuiltInAddress();
+    QString baseUrl = builtInBaseUrl;
     QList<QSslCertificate> extraCa;
     quint64 caRevision = 0;
     int timeoutMs = 60 * 1000;
@@ -28,9 +45,37 @@ QString baseUrl()
     return config().baseUrl;
 }
 
-void setBaseUrl(const QString &url)
+bool isServiceAddress(const QString &url)
 {
+    return serviceAddress(url);
+}
+
+bool setBaseUrl(const QString &url)
+{
+    if (!isServiceAddress(url))
+        return false;
     config().baseUrl = url.endsWith(u'/') ? url : url + u'/';
+    return true;
+}
+
+QString builtInBaseUrl()
+{
+    return config().builtInBaseUrl;
+}
+
+bool setBuiltInBaseUrl(const QString &url)
+{
+    if (!isServiceAddress(url))
+        return false;
+    config().builtInBaseUrl = url;
+    return true;
+}
+
+QString origin(const QString &url)
+{
+    const QUrl u(url);
+    return u.scheme().toLower() + QStringLiteral("://") + u.host() + u':'
+           + QString::number(u.port(443));
 }
 
 bool addCaCertificatesFile(const QString &path, QString *error)

@@ -10,9 +10,22 @@
 // trusted in addition to the system's roots.
 namespace ServiceConfig {
 
-// The base address, always ending in "/".
+// Whether url can be the service's address: HTTPS with a host, and no user name or password,
+// query or fragment (the service's paths are joined to it, and passwords sent to it). Every
+// address the client is given passes here; the build checks its built-in address the same way
+// (cmake/ServiceUrl.cmake).
+bool isServiceAddress(const QString &url);
+
+// The base address, always ending in "/". Only a service address is taken: for any other,
+// false and nothing changes.
 QString baseUrl();
-void setBaseUrl(const QString &url);
+bool setBaseUrl(const QString &url);
+// The address the client was built with. Tests and benchmarks stand in for a build made for
+// their stand-in service.
+QString builtInBaseUrl();
+bool setBuiltInBaseUrl(const QString &url);
+// The origin of an address (scheme, host, port): what a stored session belongs to.
+QString origin(const QString &url);
 
 // Reads PEM certificates to trust for this run. False (with a reason) when the file cannot be
 // read or holds no certificate; nothing changes then.

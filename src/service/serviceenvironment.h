@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 class QRecursiveMutex;
@@ -16,7 +17,14 @@ struct ServiceEnvironment
     // Guards the stored cookies while a request reads them or a reply writes them.
     QRecursiveMutex *lock = nullptr;
     std::function<QString()> readCookies;
-    std::function<void(const QString &)> writeCookies;
+    // Rewrites the stored cookies in one step no other instance can come between: the function
+    // gets the stored text and gives the text to store, or nothing to leave it. A failure to
+    // store is reported to the user here.
+    using CookieUpdate = std::function<std::optional<QString>(const QString &)>;
+    std::function<void(const CookieUpdate &)> updateCookies;
+    // Names the session stored now; each request carries the name it had when it was sent, so
+    // a reply can tell whether the session it answers for is still the one stored.
+    std::function<QString()> session;
     // Shown once per request that failed before a complete reply arrived.
     std::function<void()> reportTransportFailure;
     // Shown once per reply its handler cannot understand.

@@ -66,7 +66,7 @@ Reply decode(const QByteArray &body)
         return {};
     const QJsonObject o = record.toObject();
     const QJsonValue routes = o.value(QLatin1String("routes"));
-    if (!routes.isArray())
+    if (!routes.isArray() || routes.toArray().size() > kMaxRoutes)
         return {};
 
     Station s;

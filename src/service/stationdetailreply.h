@@ -13,6 +13,11 @@ namespace StationDetailReply {
 
 inline const QString kPath = QStringLiteral("searchstationdetailrequest.php");
 
+// A station lies on a few lines, the largest junctions on some dozens. A reply naming more
+// lines than this through one station is refused as malformed before anything is built for
+// them; the figure is far above any real station.
+inline constexpr qsizetype kMaxRoutes = 1000;
+
 // One line through the station, with the neighbours on it. A neighbour's name is empty at the
 // line's end; its identifier and mileage are then 0.
 struct Route
@@ -49,8 +54,8 @@ struct Station
 using Reply = DecodedReply<Station>;
 
 // Malformed: not the envelope, "data" without a "jsonData" object, "routes" not an array of
-// objects, or a value that must be a whole number and is not one (a line's version id; a
-// neighbour's id where the neighbour is named; mileages).
+// objects or longer than kMaxRoutes, or a value that must be a whole number and is not one (a
+// line's version id; a neighbour's id where the neighbour is named; mileages).
 Reply decode(const QByteArray &body);
 
 } // namespace StationDetailReply

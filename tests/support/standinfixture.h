@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/session.h"
 #include "app/app.h"
 #include "service/formbody.h"
 #include "service/loginreply.h"
@@ -25,6 +26,9 @@ public:
             qWarning("stand-in did not start: %s", qPrintable(error));
             return false;
         }
+        // As a build made for the stand-in: a stored session without its service's origin
+        // belongs to it.
+        ServiceConfig::setBuiltInBaseUrl(service.baseUrl().toString());
         ServiceConfig::setBaseUrl(service.baseUrl().toString());
         ServiceConfig::setCaCertificates(service.caCertificates());
         ServiceConfig::setTransferTimeoutMs(60 * 1000);
@@ -62,9 +66,7 @@ public:
                 const LoginReply reply = decodeLoginReply(body);
                 if (reply.kind != ReplyKind::Accepted)
                     return;
-                app->setSetting(QStringLiteral("uid"), QString::number(reply.detail.uid));
-                app->setSetting(QStringLiteral("token"), reply.detail.token);
-                app->setSetting(QStringLiteral("currentUserData"), QString::fromUtf8(body));
+                Session::start(reply.detail.uid, reply.detail.token, body);
             });
         const QByteArray body
             = FormBody()
