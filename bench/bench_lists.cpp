@@ -116,7 +116,7 @@ struct StyledLine
         setUpStationList(list);
         list.setDataSource(model);
         list.setCellPaintHook([table = model.get()](TavrinList::CellStyle &style) {
-            style.pixelSize = 16;
+            style.fontSize = 16;
             if (style.header || style.rowInSection < 0 || style.column != 1)
                 return;
             if (table->getIsXianlusuoByRow(style.section, style.rowInSection))
