@@ -425,8 +425,10 @@ private slots:
         stations()->scrollTo(lingbao);
         const auto both
             = TextRecorder(stations()->viewport()).runsIn(stations()->visualRect(lingbao));
-        // Bold, it is cut at the column's width.
-        QVERIFY(TextRecorder::text(both).startsWith(u"灵宝西线路"_s));
+        // Bold, it may be cut at the column's width; where it is cut depends on the font.
+        const QString drawnName = TextRecorder::text(both);
+        const QString kept = drawnName.endsWith(u'…') ? drawnName.chopped(1) : drawnName;
+        QVERIFY2(kept.size() >= 2 && u"灵宝西线路所*"_s.startsWith(kept), qPrintable(drawnName));
         QCOMPARE(stations()->shownCellText(lingbaoRow, 1), u"灵宝西线路所*"_s);
         for (const TextRecorder::Run &run : both)
             QVERIFY(run.colour == orange && run.font.bold() && run.underline);
