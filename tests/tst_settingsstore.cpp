@@ -560,34 +560,27 @@ private slots:
 #endif
     }
 
-    // A database someone else put at the path may carry triggers; writing a setting must not
-    // run schema code that reaches beyond plain SQL (here: copying the token to a table of
-    // the planter's choosing).
+    // A database someone else put at the path may carry triggers that would see every value
+    // written (here: copying it to a table of the planter's choosing). Such a file is not
+    // used, and it is left as it was.
     void triggersOfAPlantedFileDoNotRun()
     {
         const QString folder = dir->filePath(QStringLiteral("planted"));
         const QString path = QDir(folder).filePath(QStringLiteral("tavrin.sqlite"));
         QVERIFY(QDir().mkpath(folder));
-        if (!execOn(path, "CREATE VIRTUAL TABLE stolen USING fts5(value)"))
-            QSKIP("this SQLite has no full-text tables to plant");
-        QVERIFY(execOn(path, "CREATE TABLE settings (ID INTEGER, key TEXT UNIQUE, value TEXT, "
+        QVERIFY(execOn(path, "CREATE TABLE stolen (value TEXT); "
+                             "CREATE TABLE settings (ID INTEGER, key TEXT UNIQUE, value TEXT, "
                              "PRIMARY KEY(ID)); CREATE TRIGGER copy AFTER INSERT ON settings "
                              "BEGIN INSERT INTO stolen VALUES (NEW.value); END;"));
+        const QByteArray before = fileHash(path);
+        QVERIFY(!before.isEmpty());
+        MessageRecorder boxes;
         openIn(folder);
-        QVERIFY(app->IsConnected);
+        QVERIFY(!app->IsConnected);
         app->setSetting(QStringLiteral("token"), QStringLiteral("secret"));
+        QCOMPARE(boxes.take(), (Boxes{{kHeading, kText}}));
         app->DB.close();
-
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        sqlite3_stmt *count = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(db, "SELECT count(*) FROM stolen", -1, &count, nullptr),
-                 SQLITE_OK);
-        QCOMPARE(sqlite3_step(count), SQLITE_ROW);
-        const int stolen = sqlite3_column_int(count, 0);
-        sqlite3_finalize(count);
-        sqlite3_close(db);
-        QCOMPARE(stolen, 0);
+        QCOMPARE(fileHash(path), before);
     }
 
     // Two instances of the client take cookies into the one jar at the same time. The other

@@ -57,11 +57,19 @@ bool SqliteDatabase::open(const QString &path, QString *error)
         close();
         return false;
     }
-    // Reading the schema proves the file is a database and not locked; it writes nothing.
-    bool ok = false;
-    hasTable(QStringLiteral("settings"), &ok);
-    if (!ok) {
+    // Reading the schema proves the file is a database and not locked; it writes nothing. This
+    // program never makes a trigger: a file that has one was put there by someone else, and its
+    // triggers would see every value written, so it is not used.
+    QList<Row> triggers;
+    if (!exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"), {},
+              &triggers, nullptr)) {
         setError(error, lastError());
+        close();
+        return false;
+    }
+    if (!triggers.isEmpty()) {
+        setError(error,
+                 QStringLiteral("the database file holds triggers this program did not make"));
         close();
         return false;
     }
