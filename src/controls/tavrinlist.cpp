@@ -177,24 +177,12 @@ TavrinList::CellStyle TavrinList::cellStyle(const QModelIndex &index, bool selec
     return style;
 }
 
-namespace {
-
-QString drawnText(const TavrinList::CellStyle &style)
-{
-    // Most cells have neither: they keep their own text, without a copy.
-    if (style.text.isEmpty() || (style.prefix.isEmpty() && style.suffix.isEmpty()))
-        return style.text;
-    return style.prefix + style.text + style.suffix;
-}
-
-} // namespace
-
 QString TavrinList::shownCellText(int row, int column) const
 {
     const QModelIndex index = indexOfRow(row, column);
     if (!index.isValid())
         return QString();
-    return drawnText(cellStyle(index, false));
+    return cellStyle(index, false).drawnText();
 }
 
 QString TavrinList::rowText(int row) const
@@ -239,7 +227,7 @@ QList<TavrinListRow> TavrinList::rowsAsShown() const
             style.text = texts.value(column);
             if (m_paintHook)
                 m_paintHook(style);
-            shown.cells.append(drawnText(style));
+            shown.cells.append(style.drawnText());
             if (style.bold && column < 64)
                 shown.boldColumns |= quint64(1) << column;
         }

@@ -23,4 +23,13 @@ struct TavrinListCellStyle
     bool underline = false;
     QColor textColor;       // invalid: the palette's; not used while the row is selected
     QColor backgroundColor; // invalid: none
+
+    // The text as drawn: prefix, text and suffix, or nothing for an empty text.
+    QString drawnText() const
+    {
+        // Most cells have neither: they keep their own text, without a copy.
+        if (text.isEmpty() || (prefix.isEmpty() && suffix.isEmpty()))
+            return text;
+        return prefix + text + suffix;
+    }
 };

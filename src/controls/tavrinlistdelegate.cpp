@@ -57,7 +57,7 @@ void TavrinListDelegate::initStyleOption(QStyleOptionViewItem *option,
         return;
     const TavrinListCellStyle &style = *styled;
 
-    option->text = style.text.isEmpty() ? style.text : style.prefix + style.text + style.suffix;
+    option->text = style.drawnText();
     if (style.fontSize > 0 || style.bold || style.underline) {
         if (style.fontSize > 0)
             option->font = FontSize::written(option->font, style.fontSize);

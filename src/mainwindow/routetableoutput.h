@@ -33,8 +33,6 @@ public:
 
     RouteTableOutput(TavrinList *list, ShownLine line);
 
-    QAction *exportAction() const { return m_export; }
-    QAction *printAction() const { return m_print; }
     bool available() const { return m_line().has_value(); }
     // Enables or disables the commands as a line is shown or not; the pane calls it when it
     // shows one.

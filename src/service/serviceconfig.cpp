@@ -5,19 +5,12 @@
 
 namespace {
 
-bool serviceAddress(const QString &url)
-{
-    const QUrl u(url, QUrl::StrictMode);
-    return u.isValid() && u.scheme() == u"https" && !u.host().isEmpty() && u.userInfo().isEmpty()
-           && !u.hasQuery() && !u.hasFragment();
-}
-
 // The build refuses a built-in address that is no service address; should one get through,
 // the client has none rather than a wrong one.
 QString checkedBuiltInAddress()
 {
     const QString url = QStringLiteral(TAVRIN_SERVICE_BASE_URL);
-    return serviceAddress(url) ? url : QString();
+    return ServiceConfig::isServiceAddress(url) ? url : QString();
 }
 
 struct Config
@@ -47,7 +40,9 @@ QString baseUrl()
 
 bool isServiceAddress(const QString &url)
 {
-    return serviceAddress(url);
+    const QUrl u(url, QUrl::StrictMode);
+    return u.isValid() && u.scheme() == u"https" && !u.host().isEmpty() && u.userInfo().isEmpty()
+           && !u.hasQuery() && !u.hasFragment();
 }
 
 bool setBaseUrl(const QString &url)
