@@ -19,12 +19,12 @@
 #include "stationdetail/stationdetailwindow.h"
 #include "testmain.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -161,7 +161,8 @@ private slots:
         if (QByteArray(QTest::currentTestFunction()).endsWith("Screenshots")) {
             if (qEnvironmentVariableIsEmpty("TAVRIN_SCREENSHOT_DIR"))
                 QSKIP("takes screenshots into the folder TAVRIN_SCREENSHOT_DIR names");
-        } else if (!m_twoScreens) {
+        } else if (!m_twoScreens && QByteArray(QTest::currentTestFunction()) != "fitting"
+                   && QByteArray(QTest::currentTestFunction()) != "qtTextsAreChinese") {
             QSKIP("needs the offscreen platform with tests/support/screens/laptops.json");
         }
         closeWindows();
@@ -371,10 +372,21 @@ private slots:
         QFETCH(bool, besideTheProgram);
         QFETCH(bool, inQtsFolder);
         QFETCH(bool, installed);
-        const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-        const QString shipped = QDir(qtFolder).filePath(u"qtbase_zh_CN.qm"_s);
-        QVERIFY2(QFile::exists(shipped),
+        // Where the client finds it itself: on Linux in Qt's folder, where scripts/deps installs
+        // it; a Windows build has it only once installed beside the program.
+        QString qtFolder;
+        for (const QString &folder : ChineseUi::translationFolders()) {
+            if (qtFolder.isEmpty() && QFile::exists(QDir(folder).filePath(u"qtbase_zh_CN.qm"_s)))
+                qtFolder = folder;
+        }
+#ifdef Q_OS_LINUX
+        QVERIFY2(!qtFolder.isEmpty(),
                  "Qt's Chinese translation is missing (Debian: qt6-translations-l10n)");
+#else
+        if (qtFolder.isEmpty())
+            QSKIP("Qt's Chinese translation is installed beside the program, not the tests");
+#endif
+        const QString shipped = QDir(qtFolder).filePath(u"qtbase_zh_CN.qm"_s);
         QTemporaryDir beside;
         QTemporaryDir empty;
         // A file of that name that is no translation is passed over.
@@ -408,7 +420,8 @@ private slots:
 
     // Run on a virtual display of one of the common sizes and scales, with a window manager
     // keeping a task bar's room free: the windows as they open there, both within the work
-    // area, with a 5,000-station line scrolled to its last station. Saved as desktop.png.
+    // area, with a 5,000-station line scrolled to its last station (desktop.png), and the line's
+    // end without the station window over it (longline-end.png).
     void desktopScreenshots()
     {
         QVERIFY(standin.signIn());
@@ -432,13 +445,22 @@ private slots:
         QTRY_COMPARE(s->shownStationID(), kShenyangNorth);
         QTest::qWait(800); // the window manager's frames, and the paint after them
         const QRect work = w->screen()->availableGeometry();
-        for (QWidget *window : {static_cast<QWidget *>(w), static_cast<QWidget *>(s)})
+        for (QWidget *window : {static_cast<QWidget *>(w), static_cast<QWidget *>(s)}) {
+            qInfo("%s: client %s, frame %s, work area %s", qPrintable(window->objectName()),
+                  qPrintable(describe(window->geometry())),
+                  qPrintable(describe(window->frameGeometry())), qPrintable(describe(work)));
             QVERIFY2(work.contains(window->frameGeometry()),
-                     qPrintable(describe(window->frameGeometry()) + u" in "_s + describe(work)));
+                     qPrintable(window->objectName() + u": "_s + describe(window->frameGeometry())
+                                + u" in "_s + describe(work)));
+        }
         const QModelIndex last = stations->indexOfRow(stations->rowCount() - 1, 1);
         QCOMPARE(last.data().toString(), u"车站5000"_s);
         QVERIFY(stations->viewport()->rect().contains(stations->visualRect(last)));
         shoot(u"desktop"_s);
+        // The station window opens over the list: the line's end again without it.
+        s->close();
+        QTest::qWait(300);
+        shoot(u"longline-end"_s);
     }
 
     // Qt's own windows and menus in Chinese: a text field's context menu, the print preview
@@ -475,21 +497,19 @@ private slots:
             auto *preview = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!preview)
                 return;
+            // The toolbar's print button, as the pointer resting on it shows it.
+            const QString printTip = QCoreApplication::translate("QPrintPreviewDialog", "Print");
             QToolButton *print = nullptr;
             for (QToolButton *b : preview->findChildren<QToolButton *>()) {
-                if (b->defaultAction() && b->defaultAction()->objectName() == u"printAction"_s)
+                if (b->toolTip() == printTip)
                     print = b;
             }
-            if (!print) {
-                const auto buttons = preview->findChildren<QToolButton *>();
-                if (!buttons.isEmpty())
-                    print = buttons.last();
-            }
-            if (print) {
-                const QPoint at = print->rect().center();
-                QTest::mouseMove(print, at);
-                QToolTip::showText(print->mapToGlobal(at + QPoint(4, 18)), print->toolTip(), print);
-            }
+            QVERIFY(print);
+            const QPoint at = print->rect().center();
+            QCursor::setPos(print->mapToGlobal(at));
+            QTest::qWait(200);
+            QHelpEvent help(QEvent::ToolTip, at, print->mapToGlobal(at));
+            QApplication::sendEvent(print, &help);
             QTest::qWait(600);
             shoot(u"printpreview"_s);
             previewShot = true;
@@ -503,10 +523,7 @@ private slots:
                 }
                 QTimer::singleShot(300, preview, &QDialog::reject);
             });
-            if (print && print->defaultAction())
-                print->defaultAction()->trigger();
-            else
-                QTimer::singleShot(300, preview, &QDialog::reject);
+            print->click();
         });
         w->RouteDetailTableOutput()->printTable();
         QVERIFY(previewShot);
