@@ -168,6 +168,16 @@ StationDetailWindow::StationDetailWindow(QWidget *parent)
     requests().shown = {}; // it shows nothing until a reply comes
     Event_Open();
     placeOnScreen(parent);
+    // Quitting from the menu may end the run without closing the window first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &StationDetailWindow::keepPlace);
+}
+
+void StationDetailWindow::keepPlace()
+{
+    // Where it was left is worth no message: a failure leaves the last place kept.
+    SettingsStore &settings = SettingsStore::instance();
+    if (settings.IsConnected && isVisible())
+        settings.setSettings({{kPositionKey, WindowPlacement::pointToText(geometry().topLeft())}});
 }
 
 // Where the user left it, if that is still on a screen; otherwise over the window it floats
@@ -333,10 +343,7 @@ void StationDetailWindow::closeEvent(QCloseEvent *event)
     // The next use makes a new window, even before this one is gone from memory.
     if (theWindow() == this)
         theWindow() = nullptr;
-    // Where it was left is worth no message: a failure leaves the last place kept.
-    SettingsStore &settings = SettingsStore::instance();
-    if (settings.IsConnected && isVisible())
-        settings.setSettings({{kPositionKey, WindowPlacement::pointToText(geometry().topLeft())}});
+    keepPlace();
     event->accept();
 }
 

@@ -72,6 +72,8 @@ protected:
 private:
     explicit StationDetailWindow(QWidget *parent);
     void placeOnScreen(const QWidget *opener);
+    // Keeps the window's place in the settings file.
+    void keepPlace();
     void ensureVisible(QWidget *widget);
     // A strip's line link: the line, measured from the station shown now.
     void openRouteOfLink(SearchRouteDetailView route);
