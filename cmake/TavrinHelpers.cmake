@@ -21,22 +21,29 @@ if(TAVRIN_SANITIZE AND NOT MSVC)
     add_link_options(-fsanitize=${TAVRIN_SANITIZE})
 endif()
 
-# tavrin_add_test(name SOURCES a.cpp b.cpp [LIBS x y] [WINDOW_MANAGER] [REMOTE_STANDIN])
+# tavrin_add_test(name SOURCES a.cpp b.cpp [LIBS x y] [WINDOW_MANAGER] [REMOTE_STANDIN]
+#                 [SCREENS file.json])
 # Builds a Qt Test executable linked with the whole client (tavrin_app and the layers below it)
 # and registers it with CTest.
 # Every test runs headless with a throwaway home and Documents folder of its own, so no test
 # ever touches the user's real settings file. WINDOW_MANAGER runs it on a virtual X display of
 # its own with a window manager instead of the offscreen platform, for what only a window
-# system shows (titles, frames). REMOTE_STANDIN runs it beside this build's tavrin-standin in
+# system shows (titles, frames). Headless suites see the screens of SCREENS (the offscreen
+# platform's configuration file, in tests/support/screens/), by default one 1920 x 1080
+# desktop, on which every window has room for its designed size. REMOTE_STANDIN runs it beside this build's tavrin-standin in
 # control mode, for a suite linked with the stand-in's proxy library.
 function(tavrin_add_test name)
-    cmake_parse_arguments(T "WINDOW_MANAGER;REMOTE_STANDIN" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "WINDOW_MANAGER;REMOTE_STANDIN" "SCREENS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE tavrin_app Qt6::Test ${T_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     tavrin_strict(${name})
     set(home "${CMAKE_CURRENT_BINARY_DIR}/home/${name}")
-    set(platform QT_QPA_PLATFORM=offscreen)
+    if(NOT T_SCREENS)
+        set(T_SCREENS desktop.json)
+    endif()
+    set(platform
+        QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/screens/${T_SCREENS})
     set(display "")
     if(T_WINDOW_MANAGER)
         set(platform QT_QPA_PLATFORM=xcb)

@@ -3,6 +3,7 @@
 #include "messagerecorder.h"
 #include "testmain.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -10,6 +11,8 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 class TestExtensions : public QObject
 {
@@ -91,20 +94,40 @@ private slots:
         QCOMPARE(boxes.boxes.at(1).explanation, shown);
     }
 
-    // The real dialog shows the service's text as plain text, links included.
-    void productionBoxShowsPlainText()
+    // Shows through the real presenter, hands every box that comes up to look, then closes it,
+    // and any other box (the application's own, when it is activated again); a timer, so that
+    // no modal loop waits on a person.
+    static void showForReal(const std::function<void()> &show,
+                            const std::function<void(QMessageBox *)> &look)
     {
         const auto recorder = Extensions::setMessagePresenter(nullptr);
-        QString format;
-        bool links = true;
-        // Closes the box once it is up, and any other box (the application's own, when it is
-        // activated again); a timer so that no modal loop waits on a person.
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(w);
                 if (!box || !box->isVisible())
                     continue;
+                look(box);
+                box->done(0);
+            }
+        });
+        closer.start(10);
+        show();
+        Extensions::setMessagePresenter(recorder);
+    }
+
+    // The real dialog shows the service's text as plain text, links included.
+    void productionBoxShowsPlainText()
+    {
+        QString format;
+        bool links = true;
+        showForReal(
+            [] {
+                Extensions::MsgBox(QStringLiteral("错误"),
+                                   QStringLiteral("<a href=\"https://x\">点此</a>"),
+                                   QStringLiteral("OK"));
+            },
+            [&](QMessageBox *box) {
                 const auto *label
                     = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
                 if (label && label->text().contains(u"点此")) {
@@ -112,15 +135,24 @@ private slots:
                                                                   : QStringLiteral("rich");
                     links = label->openExternalLinks();
                 }
-                box->done(0);
-            }
-        });
-        closer.start(10);
-        Extensions::MsgBox(QStringLiteral("错误"), QStringLiteral("<a href=\"https://x\">点此</a>"),
-                           QStringLiteral("OK"));
-        Extensions::setMessagePresenter(recorder);
+            });
         QCOMPARE(format, QStringLiteral("plain"));
         QVERIFY(!links);
+    }
+
+    // The written caption "OK" stays OK in the real box, Qt's texts being Chinese: a standard
+    // button would read "确定".
+    void productionBoxKeepsTheOkCaption()
+    {
+        QStringList captions;
+        showForReal([] { Extensions::PlainMsgBox(QStringLiteral("网络出了些问题，请您重试~")); },
+                    [&](QMessageBox *box) {
+                        if (!box->text().contains(u"重试"))
+                            return;
+                        for (const QAbstractButton *b : box->buttons())
+                            captions << b->text();
+                    });
+        QCOMPARE(captions, QStringList{QStringLiteral("OK")});
     }
 
     void guidsAreVersion4AndUnique()

@@ -251,18 +251,20 @@ private slots:
         QCOMPARE(c->geometry(), designed);
     }
 
-    void windowCannotShrinkBelowItsDesignedSize()
+    // Smaller than designed only in height, and only as far as the lists keep ten rows.
+    void windowCannotShrinkBelowWhatItsControlsNeed()
     {
         MainWindow *w = MainWindow::instance();
         QCOMPARE(w->windowTitle(), u"Quorvel - Tavrin"_s);
-        w->resize(600, 400);
-        QCOMPARE(w->centralWidget()->size(), kContentSize);
+        w->resize(600, 200);
+        QCOMPARE(w->centralWidget()->size(), QSize(1024, 400));
         // What a window manager is told.
         const QSize minimum = w->windowHandle()->minimumSize();
-        QVERIFY2(minimum.width() >= kContentSize.width()
-                     && minimum.height() >= kContentSize.height() + w->menuBar()->height(),
+        QVERIFY2(minimum.width() >= 1024 && minimum.height() >= 400 + w->menuBar()->height(),
                  qPrintable(u"%1 x %2"_s.arg(minimum.width()).arg(minimum.height())));
         QVERIFY(w->windowHandle()->maximumSize().width() >= 32000);
+        w->resize(kContentSize.width(), kContentSize.height() + w->menuBar()->height());
+        QCOMPARE(w->centralWidget()->size(), kContentSize);
     }
 
     // Texts, hints and the settings a user sees or feels on each control.

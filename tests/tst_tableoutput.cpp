@@ -515,7 +515,7 @@ private slots:
         if (systemDialog)
             QSKIP("a printer is installed: printing goes through the system's print dialog");
 #ifdef Q_OS_LINUX
-        QCOMPARE(chosen, u"Print to File (PDF)"_s);
+        QCOMPARE(chosen, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
 #endif
         QVERIFY(!chosen.isEmpty());
         QVERIFY(QFileInfo(pdf).size() > 0);

@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "foundation/appidentity.h"
+#include "foundation/chineseui.h"
 #include "foundation/mainmenubar.h"
 
 #include "account/captcha.h"
@@ -42,6 +43,9 @@ App::App(int &argc, char **argv)
     // meant to read exactly as each window sets them.
     setApplicationVersion(getAppVersion());
     setOrganizationName(QStringLiteral("Quorvel"));
+    // Qt's own texts in Chinese like every other; without the translation they stay English.
+    ChineseUi::installQtTranslation();
+    ChineseUi::useSansSerifFont();
     connect(this, &QGuiApplication::applicationStateChanged, this, &App::onApplicationStateChanged);
 }
 

@@ -15,7 +15,8 @@ void showModal(const MessageBoxContent &content)
     box.setTextFormat(Qt::PlainText);
     if (content.kind == MessageBoxContent::Kind::Plain) {
         box.setText(content.explanation);
-        box.setStandardButtons(QMessageBox::Ok);
+        // A caption of our own: Qt's translation would make its standard button "确定".
+        box.setDefaultButton(box.addButton(content.actionButton, QMessageBox::AcceptRole));
         box.exec();
         return;
     }

@@ -5,7 +5,9 @@
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
 #include "controls/tavrinlist.h"
+#include "controls/windowplacement.h"
 #include "foundation/mainmenubar.h"
+#include "foundation/settingsstore.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -23,6 +25,15 @@ QPointer<MainWindow> &theWindow()
 }
 
 constexpr QSize kContentSize(1024, 768);
+// With less room than the design, the two lists give up height: the controls above them keep
+// their places, and each list keeps its heading and ten rows. Small enough for a 1280 × 680
+// work area (a 1920 × 1080 screen at 150 % above its task bar), frame and menu bar included.
+constexpr QSize kMinimumContentSize(1024, 400);
+
+// Where the user left the window: its client rectangle as it is when not maximised, and whether
+// it was maximised.
+const QString kGeometryKey = QStringLiteral("MainWindowGeometry");
+const QString kMaximizedKey = QStringLiteral("MainWindowMaximized");
 
 } // namespace
 
@@ -49,9 +60,44 @@ MainWindow::MainWindow()
     setMenuBar(new QMenuBar(this));
     buildControls();
     // The sizes are those of the content area; the menu bar comes on top of them.
-    centralWidget()->setMinimumSize(kContentSize);
+    centralWidget()->setMinimumSize(kMinimumContentSize);
     centralWidget()->setMaximumSize(32000, 32000);
-    resize(kContentSize.width(), kContentSize.height() + menuBar()->sizeHint().height());
+    placeOnScreen();
+    // Quitting from the menu may end the run without closing the window first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::keepGeometry);
+}
+
+// Where the user left the window, if it is still on a screen; otherwise the designed size,
+// fitted to the screen.
+void MainWindow::placeOnScreen()
+{
+    // The menus come in when the window opens; the bar is as high then as one with a menu now.
+    QMenuBar probe;
+    probe.addMenu(QStringLiteral("用户"));
+    const QSize menu(0, probe.sizeHint().height());
+    SettingsStore &settings = SettingsStore::instance();
+    std::optional<QRect> kept;
+    bool maximized = false;
+    // A settings file that cannot be used has already been reported; it is not asked again.
+    if (settings.IsConnected) {
+        kept = WindowPlacement::rectFromText(settings.getSetting(kGeometryKey));
+        maximized = settings.getSetting(kMaximizedKey) == u"1";
+    }
+    if (WindowPlacement::place(this, kContentSize + menu, kMinimumContentSize + menu, kept)
+        && maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::keepGeometry()
+{
+    SettingsStore &settings = SettingsStore::instance();
+    if (!settings.IsConnected || !isVisible())
+        return;
+    const bool maximized = isMaximized();
+    // Where it was left is worth no message: a failure leaves the last place kept.
+    settings.setSettings(
+        {{kGeometryKey, WindowPlacement::rectToText(maximized ? normalGeometry() : geometry())},
+         {kMaximizedKey, maximized ? QStringLiteral("1") : QStringLiteral("0")}});
 }
 
 MainWindow::~MainWindow() = default;
@@ -114,6 +160,7 @@ void MainWindow::Event_Open()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    keepGeometry();
     Event_CancelClose();
     event->accept(); // never refused, nothing asked
 }

@@ -90,6 +90,9 @@ protected:
 private:
     MainWindow();
     void buildControls();
+    void placeOnScreen();
+    // Keeps the window's size, place and maximised state in the settings file.
+    void keepGeometry();
 
     bool m_opened = false;
     SearchRoutePane *m_searchRoute = nullptr;

@@ -14,6 +14,9 @@
 #include "service/serviceconfig.h"
 #include "service/stationdetailreply.h"
 
+#include "controls/windowplacement.h"
+#include "foundation/settingsstore.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -25,7 +28,14 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 600;
+// On a screen shorter than the design the window shortens, its panel scrolling the more; it
+// keeps the station's own data (its name, codes and the start of the first line) in view.
+constexpr int kMinimumHeight = 300;
 constexpr int kPixelsPerStep = 50;
+constexpr QRect kScrollBar(305, 0, 15, kHeight);
+
+// Where the user left the window (its client area's top left corner).
+const QString kPositionKey = QStringLiteral("StationDetailWindowPosition");
 
 QPointer<StationDetailWindow> &theWindow()
 {
@@ -129,12 +139,14 @@ StationDetailWindow::StationDetailWindow(QWidget *parent)
     setObjectName(QStringLiteral("StationDetailWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("车站详情"));
-    setFixedSize(kWidth, kHeight);
+    setFixedWidth(kWidth);
+    setMinimumHeight(kMinimumHeight);
+    setMaximumHeight(kHeight);
 
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
     m_scrollBar->setObjectName(QStringLiteral("StationDetailScrollBar"));
     m_scrollBar->setAccessibleName(QStringLiteral("车站详情滚动条"));
-    m_scrollBar->setGeometry(305, 0, 15, kHeight);
+    m_scrollBar->setGeometry(kScrollBar);
     m_scrollBar->setRange(0, 5);
     m_scrollBar->setValue(0);
     m_scrollBar->setSingleStep(1);
@@ -155,6 +167,32 @@ StationDetailWindow::StationDetailWindow(QWidget *parent)
 
     requests().shown = {}; // it shows nothing until a reply comes
     Event_Open();
+    placeOnScreen(parent);
+    // Quitting from the menu may end the run without closing the window first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &StationDetailWindow::keepPlace);
+}
+
+void StationDetailWindow::keepPlace()
+{
+    // Where it was left is worth no message: a failure leaves the last place kept.
+    SettingsStore &settings = SettingsStore::instance();
+    if (settings.IsConnected && isVisible())
+        settings.setSettings({{kPositionKey, WindowPlacement::pointToText(geometry().topLeft())}});
+}
+
+// Where the user left it, if that is still on a screen; otherwise over the window it floats
+// above. Either way it is as tall as designed where the screen holds it, shorter where not.
+void StationDetailWindow::placeOnScreen(const QWidget *opener)
+{
+    SettingsStore &settings = SettingsStore::instance();
+    std::optional<QRect> kept;
+    // A settings file that cannot be used has already been reported; it is not asked again.
+    if (settings.IsConnected) {
+        if (const auto place = WindowPlacement::pointFromText(settings.getSetting(kPositionKey)))
+            kept = QRect(*place, QSize(kWidth, kHeight));
+    }
+    WindowPlacement::place(this, QSize(kWidth, kHeight), QSize(kWidth, kMinimumHeight), kept,
+                           opener);
 }
 
 StationDetailWindow::~StationDetailWindow() = default;
@@ -235,30 +273,43 @@ void StationDetailWindow::applyReply(const QByteArray &body, qint64 id, const QS
 
                              // Every load starts at the top of the new content.
                              m_wheelRemainder = 0;
-                             m_scrollBar->setMaximum(scrollMaximum(m_panel->height()));
+                             m_loaded = true;
+                             m_scrollBar->setMaximum(scrollMaximum(m_panel->height(), height()));
                              m_scrollBar->setValue(0);
                              m_panel->move(0, 0);
                          });
 }
 
-int StationDetailWindow::scrollMaximum(int panelHeight)
+int StationDetailWindow::scrollMaximum(int panelHeight, int windowHeight)
 {
-    return std::max(0, (panelHeight - kHeight) / kPixelsPerStep); // rounds toward zero
+    return std::max(0, (panelHeight - windowHeight) / kPixelsPerStep); // rounds toward zero
 }
 
-int StationDetailWindow::panelTop(int panelHeight, int value, int maximum)
+int StationDetailWindow::panelTop(int panelHeight, int windowHeight, int value, int maximum)
 {
     // A panel that fits, or a range without steps, does not move.
-    if (panelHeight <= kHeight || maximum <= 0)
+    if (panelHeight <= windowHeight || maximum <= 0)
         return 0;
-    const int overflow = panelHeight - kHeight;
+    const int overflow = panelHeight - windowHeight;
     const int t = static_cast<int>(qint64(overflow) * value / maximum); // rounds toward zero
     return -std::clamp(t, 0, overflow);
 }
 
 void StationDetailWindow::StationDetailScrollBar_ValueChanged(int value)
 {
-    m_panel->move(0, panelTop(m_panel->height(), value, m_scrollBar->maximum()));
+    m_panel->move(0, panelTop(m_panel->height(), height(), value, m_scrollBar->maximum()));
+}
+
+// The window is as tall as its screen allows: the scroll bar runs its height, and the range
+// follows how much of the panel that leaves out. Before the first station the range is the
+// one a new window starts with.
+void StationDetailWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_scrollBar->setGeometry(kScrollBar.x(), 0, kScrollBar.width(), height());
+    if (m_loaded)
+        m_scrollBar->setMaximum(scrollMaximum(m_panel->height(), height()));
+    StationDetailScrollBar_ValueChanged(m_scrollBar->value());
 }
 
 bool StationDetailWindow::SearchStationDetailScrollableArea_MouseWheel(QWheelEvent *event)
@@ -292,6 +343,7 @@ void StationDetailWindow::closeEvent(QCloseEvent *event)
     // The next use makes a new window, even before this one is gone from memory.
     if (theWindow() == this)
         theWindow() = nullptr;
+    keepPlace();
     event->accept();
 }
 
@@ -304,12 +356,12 @@ void StationDetailWindow::ensureVisible(QWidget *widget)
     const int bottom = top + widget->height();
     const int h = m_panel->height();
     const int maximum = m_scrollBar->maximum();
-    const int current = -panelTop(h, m_scrollBar->value(), maximum);
-    if (top >= current && bottom <= current + kHeight)
+    const int current = -panelTop(h, height(), m_scrollBar->value(), maximum);
+    if (top >= current && bottom <= current + height())
         return;
     for (int value = 0; value <= maximum; ++value) {
-        const int shown = -panelTop(h, value, maximum);
-        if (top >= shown && bottom <= shown + kHeight) {
+        const int shown = -panelTop(h, height(), value, maximum);
+        if (top >= shown && bottom <= shown + height()) {
             m_scrollBar->setValue(value);
             return;
         }

@@ -60,16 +60,20 @@ public:
 
     // The scroll bar's maximum for a panel of the given height: one step per 50 pixels the
     // panel is taller than the window, never below 0.
-    static int scrollMaximum(int panelHeight);
+    static int scrollMaximum(int panelHeight, int windowHeight);
     // The panel's top for a scroll value.
-    static int panelTop(int panelHeight, int value, int maximum);
+    static int panelTop(int panelHeight, int windowHeight, int value, int maximum);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     explicit StationDetailWindow(QWidget *parent);
+    void placeOnScreen(const QWidget *opener);
+    // Keeps the window's place in the settings file.
+    void keepPlace();
     void ensureVisible(QWidget *widget);
     // A strip's line link: the line, measured from the station shown now.
     void openRouteOfLink(SearchRouteDetailView route);
@@ -77,4 +81,5 @@ private:
     QScrollBar *m_scrollBar = nullptr;
     SearchStationDetailContainer *m_panel = nullptr;
     int m_wheelRemainder = 0; // eighths of a degree not yet worth a whole line
+    bool m_loaded = false;    // a station has been shown
 };
