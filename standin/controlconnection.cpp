@@ -152,6 +152,19 @@ Action command(StandinService &s, Arguments &)
         return ok();
     };
 }
+// A switch of one required flag, named Key in the arguments.
+template <auto Method, const char16_t *Key>
+Action switchCommand(StandinService &s, Arguments &a)
+{
+    a.require(Key);
+    const bool on = a.flag(Key, false);
+    return [&s, on] {
+        (s.*Method)(on);
+        return ok();
+    };
+}
+constexpr char16_t closeKey[] = u"close";
+constexpr char16_t plainKey[] = u"plain";
 
 const QHash<QString, Handler> &handlers()
 {
@@ -277,15 +290,8 @@ const QHash<QString, Handler> &handlers()
                  return ok();
              };
          }},
-        {u"setCloseAfterReply"_s,
-         [](StandinService &s, Arguments &a) -> Action {
-             a.require(u"close");
-             const bool close = a.flag(u"close", false);
-             return [&s, close] {
-                 s.setCloseAfterReply(close);
-                 return ok();
-             };
-         }},
+        {u"setCloseAfterReply"_s, &switchCommand<&StandinService::setCloseAfterReply, closeKey>},
+        {u"setPlainHttp"_s, &switchCommand<&StandinService::setPlainHttp, plainKey>},
         {u"resetSwitches"_s, &command<&StandinService::resetSwitches>},
         {u"requests"_s,
          [](StandinService &s, Arguments &a) -> Action {

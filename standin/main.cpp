@@ -107,9 +107,14 @@ int main(int argc, char *argv[])
         u"close-after-reply"_s,
         u"Close the connection after every reply (\"Connection: close\"), so that each request "
         "needs a new connection and a new TLS handshake."_s);
+    const QCommandLineOption plainOption(
+        u"plain-http"_s,
+        u"Serve plain HTTP on 127.0.0.1, for a TLS server of another make put in front of it; "
+        "the first line printed is then an http address."_s);
     const QCommandLineOption controlOption(
         u"control-port"_s, u"Serve the control endpoint on port N (0 picks a free one)."_s, u"N"_s);
-    parser.addOptions({portOption, caOption, captchaOption, logOption, closeOption, controlOption});
+    parser.addOptions(
+        {portOption, caOption, captchaOption, logOption, closeOption, plainOption, controlOption});
     parser.process(app);
 
     const bool control = parser.isSet(controlOption);
@@ -122,7 +127,7 @@ int main(int argc, char *argv[])
     }
     if (control
         && (parser.isSet(portOption) || parser.isSet(caOption) || parser.isSet(captchaOption)
-            || parser.isSet(logOption) || parser.isSet(closeOption))) {
+            || parser.isSet(logOption) || parser.isSet(closeOption) || parser.isSet(plainOption))) {
         fail(u"--control-port runs no service of its own: its clients set each one up"_s);
         return 2;
     }
@@ -139,6 +144,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(captchaOption))
         service.setFixedCaptcha(parser.value(captchaOption));
     service.setCloseAfterReply(parser.isSet(closeOption));
+    service.setPlainHttp(parser.isSet(plainOption));
     QString error;
     if (!service.start(quint16(port), &error)) {
         fail(error);

@@ -266,6 +266,7 @@ struct StandinService::Private
     QList<ExtraCookies> extraCookies;
     qint64 hugeBodySize = 32 * 1024 * 1024;
     bool closeAfterReply = false;
+    bool plainHttp = false;
 
     QList<StandinRequest> recorded;
     std::map<quint64, std::unique_ptr<Pending>> pending;
@@ -638,7 +639,7 @@ bool StandinService::start(quint16 port, QString *error)
     };
     if (d->server)
         return fail(u"the stand-in is already running"_s);
-    if (!QSslSocket::supportsSsl())
+    if (!d->plainHttp && !QSslSocket::supportsSsl())
         return fail(u"TLS is not available to Qt on this machine"_s);
     if (!d->certificate) {
         QString why;
@@ -656,7 +657,8 @@ bool StandinService::start(quint16 port, QString *error)
     tls.setLocalCertificateChain({d->certificate->server, d->certificate->authority});
     tls.setPrivateKey(d->certificate->serverKey);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    server->sslSetup(tls); // must come before listen(), or the port serves plain HTTP
+    if (!d->plainHttp)
+        server->sslSetup(tls); // must come before listen(), or the port serves plain HTTP
     const quint16 bound = server->listen(QHostAddress::LocalHost, port);
     if (bound == 0)
         return fail(u"cannot listen on 127.0.0.1:"_s + QString::number(port));
@@ -686,7 +688,8 @@ QUrl StandinService::baseUrl() const
 {
     if (!d->server)
         return QUrl();
-    return QUrl(u"https://127.0.0.1:"_s + QString::number(d->port) + u"/"_s);
+    const QString scheme = d->plainHttp ? u"http"_s : u"https"_s;
+    return QUrl(scheme + u"://127.0.0.1:"_s + QString::number(d->port) + u"/"_s);
 }
 
 QList<QSslCertificate> StandinService::caCertificates() const
@@ -784,6 +787,11 @@ void StandinService::addExtraSetCookies(const QList<QByteArray> &values, int rep
 void StandinService::setCloseAfterReply(bool close)
 {
     d->closeAfterReply = close;
+}
+
+void StandinService::setPlainHttp(bool plain)
+{
+    d->plainHttp = plain;
 }
 
 void StandinService::resetSwitches()

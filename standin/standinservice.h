@@ -42,7 +42,7 @@ public:
     void stop(); // closes every connection; unanswered requests are dropped
     bool isRunning() const;
     quint16 port() const;
-    QUrl baseUrl() const; // "https://127.0.0.1:PORT/"
+    QUrl baseUrl() const; // "https://127.0.0.1:PORT/" ("http://" when serving plain HTTP)
 
     // What a client must trust (in addition to the system roots) to reach the service.
     QList<QSslCertificate> caCertificates() const;
@@ -91,6 +91,10 @@ public:
     // Every reply says "Connection: close" and the connection is closed once it is sent, as
     // servers that keep no connection alive do: each request then costs a new TLS handshake.
     void setCloseAfterReply(bool close);
+    // Serve plain HTTP instead of HTTPS, for a TLS server of another make put in front of the
+    // stand-in (the Windows end-to-end check puts OpenSSL's, through socat, there). Set before
+    // start(); baseUrl() then says "http://".
+    void setPlainHttp(bool plain);
     void resetSwitches(); // refusals, faults, delays, extra cookies, fixed captcha, closing
 
     // Recording.

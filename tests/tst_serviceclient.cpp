@@ -54,6 +54,9 @@ public:
     // Ends the connection with the TLS closing alert, or drops it without one as a server that
     // is killed or cut off does.
     bool tlsClose = true;
+    // The application protocol the handshake settled on (ALPN); the peer offers HTTP/2 and
+    // HTTP/1.1, as web servers do.
+    QByteArray negotiatedProtocol;
 
     bool start()
     {
@@ -63,6 +66,8 @@ public:
         m_tls = QSslConfiguration::defaultConfiguration();
         m_tls.setLocalCertificateChain({certificate->server, certificate->authority});
         m_tls.setPrivateKey(certificate->serverKey);
+        m_tls.setAllowedNextProtocols(
+            {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
         m_authority = certificate->authority;
         return listen(QHostAddress::LocalHost);
     }
@@ -99,6 +104,9 @@ protected:
                 socket->flush();
                 dropConnection(socket->socketDescriptor());
             }
+        });
+        connect(socket, &QSslSocket::encrypted, socket, [this, socket] {
+            negotiatedProtocol = socket->sslConfiguration().nextNegotiatedProtocol();
         });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         socket->startServerEncryption();
@@ -476,6 +484,9 @@ private slots:
         QVERIFY(waitForReplies(1, 15000));
         QCOMPARE(handled.first().second, kJsonBody);
         QCOMPARE(boxes.take(), Boxes());
+        // The client asks for no application protocol: Windows' TLS under Wine cannot tell a
+        // server that chose none from a failure, and the service speaks HTTP/1.1 only.
+        QCOMPARE(peer.negotiatedProtocol, QByteArray());
     }
 
     void unknownActionsCallNothing()

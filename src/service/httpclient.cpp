@@ -30,6 +30,10 @@ QNetworkRequest buildRequest(const QString &url)
     }
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Cookie", cookie);
+    // The service speaks HTTP/1.1. Offering HTTP/2 puts ALPN into the TLS handshake, and Wine's
+    // schannel fails the query of what the server chose when the server chose nothing (OpenSSL's
+    // servers without ALPN): Qt then drops the connection before sending the request.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     return request;
 }
 

@@ -191,6 +191,11 @@ void StandinService::setCloseAfterReply(bool close)
     d->call(u"setCloseAfterReply"_s, {{u"close"_s, close}});
 }
 
+void StandinService::setPlainHttp(bool plain)
+{
+    d->call(u"setPlainHttp"_s, {{u"plain"_s, plain}});
+}
+
 void StandinService::resetSwitches()
 {
     d->call(u"resetSwitches"_s);
