@@ -10,6 +10,8 @@
 #include "testmain.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -688,6 +690,30 @@ private slots:
         QVERIFY(w->randt() != firstToken);
         QCOMPARE(allSettings(), before);
         QCOMPARE(setting(u"uid"_s), u"0"_s);
+    }
+
+    // With no settings file it can use, the client still signs in: the session is kept for the
+    // run only, and what is at the file's place is left as it was.
+    void signInWithoutAUsableSettingsFile()
+    {
+        QTemporaryDir folder;
+        const QString place = folder.filePath(u"tavrin.sqlite"_s);
+        QVERIFY(QDir().mkdir(place));
+        App::instance()->setDocumentsFolder(folder.path());
+        App::instance()->Event_Open();
+        QCOMPARE(m_boxes.take().size(), 1);
+
+        LoginWindow *w = openWithCaptcha();
+        QVERIFY(w);
+        QSignalSpy accepted(w, &QDialog::accepted);
+        fill(w, StandinService::demoUserName(), StandinService::demoPassword(), kFixedCaptcha);
+        button(w, u"LoginButton"_s)->click();
+        QTRY_COMPARE(accepted.size(), 1);
+        QCOMPARE(m_boxes.take(), Boxes());
+        QCOMPARE(setting(u"uid"_s), QString::number(StandinService::demoUid()));
+        QVERIFY(m_service.liveTokens().contains(setting(u"token"_s)));
+        QVERIFY(QFileInfo(place).isDir());
+        QVERIFY(QDir(place).isEmpty());
     }
 
     void malformedReplyFromTheService()
