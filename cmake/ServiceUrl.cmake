@@ -1,16 +1,80 @@
 # The service's base address must be HTTPS with a host, and carry no user name or password,
 # query or fragment: the client joins the service's paths to it, and sends passwords to it.
-# The client checks every other address it is given the same way (ServiceConfig).
+# The client checks every other address it is given by the same rules, written out the same
+# way in ServiceConfig::isServiceAddress; tests/service_addresses.txt is the table both are
+# tested with.
+#
+#   address = "https://" host [ ":" port ] [ path ]        (the scheme in any case)
+#   host    = labels of letters, digits and "-" joined by "." | "[" IPv6 address "]"
+#   port    = 1 to 65535
+#   path    = "/" followed by letters, digits, -._~!$&'()*+,=:@/ and %XX escapes
+set(TAVRIN_HEX4 "[0-9A-Fa-f][0-9A-Fa-f]?[0-9A-Fa-f]?[0-9A-Fa-f]?")
+
+# The number of groups in one side of an IPv6 address, -1 when it is no row of groups.
+function(tavrin_ipv6_groups side out)
+    if(side STREQUAL "")
+        set(${out} 0 PARENT_SCOPE)
+    elseif(side MATCHES "^${TAVRIN_HEX4}(:${TAVRIN_HEX4})*$")
+        string(REGEX MATCHALL ":" colons "${side}")
+        list(LENGTH colons count)
+        math(EXPR count "${count} + 1")
+        set(${out} ${count} PARENT_SCOPE)
+    else()
+        set(${out} -1 PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Eight groups of one to four hexadecimal digits, or fewer with one "::" for the ones left out.
+function(tavrin_is_ipv6 text out)
+    set(ok FALSE)
+    string(FIND "${text}" "::" gap)
+    if(gap EQUAL -1)
+        tavrin_ipv6_groups("${text}" count)
+        if(count EQUAL 8)
+            set(ok TRUE)
+        endif()
+    else()
+        string(SUBSTRING "${text}" 0 ${gap} left)
+        math(EXPR after "${gap} + 2")
+        string(SUBSTRING "${text}" ${after} -1 right)
+        tavrin_ipv6_groups("${left}" before)
+        tavrin_ipv6_groups("${right}" behind)
+        if(before GREATER -1 AND behind GREATER -1)
+            math(EXPR count "${before} + ${behind}")
+            if(count LESS 8)
+                set(ok TRUE)
+            endif()
+        endif()
+    endif()
+    set(${out} ${ok} PARENT_SCOPE)
+endfunction()
+
 function(tavrin_service_url_problem url out)
+    set(label "[A-Za-z0-9-]+")
+    set(host "(${label}(\\.${label})*|\\[[0-9A-Fa-f:]+\\])")
+    set(port "(:([0-9][0-9]?[0-9]?[0-9]?[0-9]?))?")
+    set(path "(/([A-Za-z0-9._~!$&'()*+,=:@/-]|%[0-9A-Fa-f][0-9A-Fa-f])*)?")
     set(problem "")
     if(NOT url MATCHES "^[Hh][Tt][Tt][Pp][Ss]://")
         set(problem "it is not an https:// address")
     elseif(url MATCHES "^[^:]+://[^/?#]*@")
         set(problem "it names a user")
-    elseif(NOT url MATCHES "^[^:]+://[^/?#:@]+(:[0-9]+)?(/|$)")
-        set(problem "it names no host")
     elseif(url MATCHES "[?#]")
         set(problem "it has a query or a fragment")
+    elseif(NOT url MATCHES "^[^:]+://${host}${port}${path}$")
+        set(problem "it names no host, or holds characters an address cannot")
+    else()
+        set(number "${CMAKE_MATCH_4}")
+        string(REGEX REPLACE "^[^:]+://\\[?([^]/]*).*" "\\1" literal "${url}")
+        if(url MATCHES "^[^:]+://\\[")
+            tavrin_is_ipv6("${literal}" ipv6)
+            if(NOT ipv6)
+                set(problem "its host is no IPv6 address")
+            endif()
+        endif()
+        if(NOT number STREQUAL "" AND (number GREATER 65535 OR number EQUAL 0))
+            set(problem "its port is out of range")
+        endif()
     endif()
     set(${out} "${problem}" PARENT_SCOPE)
 endfunction()

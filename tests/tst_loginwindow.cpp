@@ -10,6 +10,8 @@
 #include "testmain.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,13 +20,17 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <limits>
 #include <memory>
@@ -623,6 +629,91 @@ private slots:
         QCOMPARE(field(w, u"LoginPassword"_s)->text(), u"secret"_s);
         QVERIFY(w->randt() != firstToken);
         QCOMPARE(allSettings(), before);
+    }
+
+    // A sign-in request that fails on the way leaves 登录 (and Return) working for another try.
+    void networkFailureLeavesTheWindowReadyForAnotherTry()
+    {
+        LoginWindow *w = openWithCaptcha();
+        QVERIFY(w);
+        m_service.setFault(StandinService::Fault::NoAnswer, u"loginto.php"_s);
+        ServiceConfig::setTransferTimeoutMs(300);
+        const auto restore = qScopeGuard([] { ServiceConfig::setTransferTimeoutMs(60 * 1000); });
+        fill(w, StandinService::demoUserName(), StandinService::demoPassword(), kFixedCaptcha);
+        QTest::keyClick(field(w, u"LoginCaptcha"_s), Qt::Key_Return);
+        QVERIFY(!button(w, u"LoginButton"_s)->isEnabled());
+        QTRY_COMPARE(m_boxes.boxes.size(), 1);
+        QCOMPARE(m_boxes.take(), (Boxes{{QString(), u"网络出了些问题，请您重试~"_s}}));
+        QVERIFY(button(w, u"LoginButton"_s)->isEnabled());
+
+        m_service.setFault(StandinService::Fault::None, u"loginto.php"_s);
+        QSignalSpy accepted(w, &QDialog::accepted);
+        QTest::keyClick(field(w, u"LoginCaptcha"_s), Qt::Key_Return);
+        QTRY_COMPARE(accepted.size(), 1);
+        QCOMPARE(setting(u"uid"_s), QString::number(StandinService::demoUid()));
+    }
+
+    // Another program holds the settings file's write lock while the user signs in, so the
+    // session cannot be stored. That is said, nothing of it is stored, and the window stays
+    // with what was typed and a new captcha.
+    void signInThatCannotBeStoredKeepsTheWindow()
+    {
+        const QPointer<LoginWindow> w = openWithCaptcha();
+        QVERIFY(w);
+        fill(w, StandinService::demoUserName(), StandinService::demoPassword(), kFixedCaptcha);
+        const QString firstToken = w->randt();
+        const QString before = allSettings();
+        sqlite3 *holder = nullptr;
+        QCOMPARE(sqlite3_open(App::instance()->settingsFilePath().toUtf8().constData(), &holder),
+                 SQLITE_OK);
+        const auto unlock = [&holder] {
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+            holder = nullptr;
+        };
+        const auto release = qScopeGuard(unlock);
+        QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        button(w, u"LoginButton"_s)->click();
+        QTRY_VERIFY(!m_boxes.boxes.isEmpty());
+        QTRY_VERIFY(!requestsInFlight());
+        unlock();
+        QCOMPARE(m_boxes.take(),
+                 (Boxes{{u"数据库错误"_s, u"保存登录信息失败：database is locked"_s}}));
+        QVERIFY(w); // not accepted, so not closed and gone
+        QCOMPARE(LoginWindow::existing(), w.data());
+        QVERIFY(w->isVisible());
+        QVERIFY(button(w, u"LoginButton"_s)->isEnabled());
+        QCOMPARE(field(w, u"LoginUsername"_s)->text(), StandinService::demoUserName());
+        QCOMPARE(field(w, u"LoginPassword"_s)->text(), StandinService::demoPassword());
+        QVERIFY(field(w, u"LoginCaptcha"_s)->text().isEmpty());
+        QVERIFY(w->randt() != firstToken);
+        QCOMPARE(allSettings(), before);
+        QCOMPARE(setting(u"uid"_s), u"0"_s);
+    }
+
+    // With no settings file it can use, the client still signs in: the session is kept for the
+    // run only, and what is at the file's place is left as it was.
+    void signInWithoutAUsableSettingsFile()
+    {
+        QTemporaryDir folder;
+        const QString place = folder.filePath(u"tavrin.sqlite"_s);
+        QVERIFY(QDir().mkdir(place));
+        App::instance()->setDocumentsFolder(folder.path());
+        App::instance()->Event_Open();
+        QCOMPARE(m_boxes.take().size(), 1);
+
+        LoginWindow *w = openWithCaptcha();
+        QVERIFY(w);
+        QSignalSpy accepted(w, &QDialog::accepted);
+        fill(w, StandinService::demoUserName(), StandinService::demoPassword(), kFixedCaptcha);
+        button(w, u"LoginButton"_s)->click();
+        QTRY_COMPARE(accepted.size(), 1);
+        QCOMPARE(m_boxes.take(), Boxes());
+        QCOMPARE(setting(u"uid"_s), QString::number(StandinService::demoUid()));
+        QVERIFY(m_service.liveTokens().contains(setting(u"token"_s)));
+        QVERIFY(QFileInfo(place).isDir());
+        QVERIFY(QDir(place).isEmpty());
     }
 
     void malformedReplyFromTheService()

@@ -10,6 +10,7 @@
 #include "foundation/menucommands.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/searchroutelistdata.h"
+#include "messagerecorder.h"
 #include "service/serviceconfig.h"
 #include "testmain.h"
 
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
@@ -467,6 +469,30 @@ private slots:
         app->loginStatusInterfaceChange();
         QCOMPARE(describe(w->menuBar()).first(),
                  signedIn ? u"BeforeLoginMenu 用户"_s : u"AfterLoginMenu 用户"_s);
+    }
+
+    // A settings file that cannot be used costs one message, naming it: the window opens
+    // signed out, and neither its opening nor the activations after it ask again.
+    void unusableSettingsFileCostsOneMessage()
+    {
+        delete MainWindow::existing();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"tavrin.sqlite"_s);
+        QVERIFY(QDir().mkdir(path)); // a folder where the file should be
+        MessageRecorder boxes;
+        app->setDocumentsFolder(folder.path());
+        app->Event_Open();
+        MainWindow *w = MainWindow::instance();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        app->Event_Activate();
+        app->Event_Activate();
+        const Boxes shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first, u"数据库错误"_s);
+        QVERIFY2(shown.first().second.contains(QDir::toNativeSeparators(path)),
+                 qPrintable(shown.first().second));
+        QCOMPARE(describe(w->menuBar()).first(), u"BeforeLoginMenu 用户"_s);
+        QVERIFY(QFileInfo(path).isDir());
     }
 
     // Activations and revalidation replies ask for the menus again and again; while the session

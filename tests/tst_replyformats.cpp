@@ -5,9 +5,13 @@
 #include "service/serviceconfig.h"
 #include "service/stationdetailreply.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
+
+using namespace Qt::StringLiterals;
 
 class TestReplyFormats : public QObject
 {
@@ -235,33 +239,52 @@ private slots:
     }
 
     // Whatever names the service (the build, the command line, a test), only an HTTPS address
-    // with a host and nothing that would leak or confuse (user, query, fragment) is taken.
+    // with a host and nothing that would leak or confuse (user, query, fragment) is taken, and
+    // the configure check of the built-in address takes the same ones: both read one table.
+    // Every address taken is kept with a final "/", so the service's paths join it under its
+    // host and path, the built-in one as much as one given on the command line.
     void serviceAddresses_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("taken");
-        QTest::newRow("https with a path")
-            << QStringLiteral("https://svc.example.com/api/") << true;
-        QTest::newRow("https with a port") << QStringLiteral("https://127.0.0.1:8443") << true;
-        QTest::newRow("plain http") << QStringLiteral("http://svc.example.com/") << false;
-        QTest::newRow("no host") << QStringLiteral("https:///api/") << false;
-        QTest::newRow("user and password")
-            << QStringLiteral("https://me:secret@svc.example.com/") << false;
-        QTest::newRow("query") << QStringLiteral("https://svc.example.com/?a=1") << false;
-        QTest::newRow("fragment") << QStringLiteral("https://svc.example.com/#top") << false;
-        QTest::newRow("not an address") << QStringLiteral("svc example") << false;
-        QTest::newRow("empty") << QString() << false;
+        QFile table(u":/service_addresses.txt"_s);
+        QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
+        while (!table.atEnd()) {
+            const QString line = QString::fromUtf8(table.readLine()).chopped(1);
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            const qsizetype space = line.indexOf(u' ');
+            const QString verdict = line.left(space);
+            const QString url = space < 0 ? QString() : line.mid(space + 1);
+            QVERIFY2(verdict == u"take" || verdict == u"refuse", qPrintable(line));
+            QTest::newRow(qPrintable(url.isEmpty() ? u"(empty)"_s : url))
+                << url << (verdict == u"take");
+        }
     }
     void serviceAddresses()
     {
         QFETCH(QString, url);
         QFETCH(bool, taken);
         const QString before = ServiceConfig::baseUrl();
-        ServiceConfig::setBaseUrl(url);
+        const QString builtInBefore = ServiceConfig::builtInBaseUrl();
+        const auto restore = qScopeGuard([&] {
+            ServiceConfig::setBaseUrl(before);
+            ServiceConfig::setBuiltInBaseUrl(builtInBefore);
+        });
+        QCOMPARE(ServiceConfig::isServiceAddress(url), taken);
+        QCOMPARE(ServiceConfig::setBaseUrl(url), taken);
+        QCOMPARE(ServiceConfig::setBuiltInBaseUrl(url), taken);
         const QString after = ServiceConfig::baseUrl();
-        ServiceConfig::setBaseUrl(before);
-        QCOMPARE(after != before, taken);
-        QVERIFY(after.endsWith(u'/'));
+        QCOMPARE(after, taken ? (url.endsWith(u'/') ? url : url + u'/') : before);
+        QCOMPARE(ServiceConfig::builtInBaseUrl(), taken ? after : builtInBefore);
+        if (taken) {
+            const QUrl joined(after + u"loginto.php"_s);
+            QCOMPARE(joined.host(), QUrl(url).host());
+            QString path = QUrl(url).path();
+            if (!path.endsWith(u'/'))
+                path += u'/';
+            QCOMPARE(joined.path(), path + u"loginto.php"_s);
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 // The route detail pane end to end against the stand-in service: choosing a line, its stations
 // and distances, re-measuring, the paint rules, keys and clicks, copying, stale and bad replies.
+#include "account/session.h"
 #include "app/app.h"
 #include "app/startup.h"
 #include "controls/colorgroup.h"
@@ -11,6 +12,7 @@
 #include "mainwindow/stationactions.h"
 #include "messagerecorder.h"
 #include "paletterestorer.h"
+#include "service/actionnames.h"
 #include "service/myhttpsocket.h"
 #include "standinfixture.h"
 #include "testmain.h"
@@ -526,6 +528,7 @@ private slots:
 
         click(stations(), liaoyang, 9);
         QCOMPARE(stations()->selectedRow(), liaoyang);
+        QTRY_COMPARE(opened.size(), 1); // once the press is done
         QTest::keyClick(stations(), Qt::Key_Return);
         QTest::mouseDClick(stations()->viewport(), Qt::LeftButton, {},
                            stations()->visualRect(stations()->indexOfRow(hunhe, 3)).center());
@@ -591,15 +594,16 @@ private slots:
         QCOMPARE(standin.service.requests(kSearchPath).last().field(u"stationname"), name);
     }
 
-    // A box that a click on the station list opens ("限", or a name while signed out) waits for
-    // the press to be done: a line that arrives while the box is open is then shown as it comes,
-    // with no row selected by that press.
+    // A box that a click on the station list opens ("限", "详" or a name while signed out) waits
+    // for the press to be done: a line that arrives while the box is open is then shown as it
+    // comes, with no row selected by that press.
     void boxFromAClickComesAfterThePress_data()
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("signedIn");
         QTest::newRow("限") << 0 << true;
         QTest::newRow("a name while signed out") << 1 << false;
+        QTest::newRow("详 while signed out") << 9 << false;
     }
     void boxFromAClickComesAfterThePress()
     {
@@ -623,7 +627,11 @@ private slots:
         boxes.onShow = [&](const MessageBoxContent &) {
             box();
         };
-        StationActions::setHandlers([&](const QString &) { box(); }, {});
+        // Signed out, the station window's gate says "请先登录！" as it is asked to open.
+        StationActions::setHandlers([&](const QString &) { box(); },
+                                    [](qint64, const QString &) {
+                                        Session::forceLogin(ActionNames::NoContinuation, nullptr);
+                                    });
         standin.service.setDelay(300, kDetailPath);
         click(results(), 1, 0);
         QTRY_COMPARE(standin.service.pendingReplies(), 1);

@@ -288,23 +288,66 @@ private slots:
         QCOMPARE(shown(list()), (QStringList{u"哈大线"_s, u"沈大线"_s}));
     }
 
-    // No reply comes after a network failure, so the button stays off until the next reply.
-    void networkFailureLeavesTheButtonOff()
+    // However a search ends (its request or the revalidation before it failing on the way, the
+    // revalidation refused or not understood), 搜索 works again, after one message.
+    void buttonComesBackAfterEveryOutcome_data()
     {
-        standin.service.setFault(StandinService::Fault::NoAnswer, kSearchPath);
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<StandinService::Fault>("fault");
+        QTest::addColumn<QString>("message");
+        const QString network = u"网络出了些问题，请您重试~"_s;
+        QTest::newRow("search: no answer")
+            << kSearchPath << StandinService::Fault::NoAnswer << network;
+        QTest::newRow("revalidation: no answer")
+            << u"appautologin.php"_s << StandinService::Fault::NoAnswer << network;
+        QTest::newRow("revalidation: status 500, the session ended")
+            << u"appautologin.php"_s << StandinService::Fault::Status500
+            << u"您的登录失效，请您重新登录。"_s;
+        QTest::newRow("revalidation: not JSON")
+            << u"appautologin.php"_s << StandinService::Fault::MalformedJson << kMalformed.second;
+    }
+    void buttonComesBackAfterEveryOutcome()
+    {
+        QFETCH(QString, path);
+        QFETCH(StandinService::Fault, fault);
+        QFETCH(QString, message);
+        standin.service.setFault(fault, path);
         ServiceConfig::setTransferTimeoutMs(500);
         MessageRecorder boxes;
         input()->setText(u"-AST"_s);
         QTest::keyClick(input(), Qt::Key_Return);
-        QTRY_VERIFY(!boxes.boxes.isEmpty());
-        QCOMPARE(boxes.take(), (Boxes{{QString(), u"网络出了些问题，请您重试~"_s}}));
         QVERIFY(!button()->isEnabled());
+        QTRY_VERIFY(!boxes.boxes.isEmpty());
+        QVERIFY(settled());
+        const Boxes shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().second, message);
+        QVERIFY(button()->isEnabled());
 
         ServiceConfig::setTransferTimeoutMs(60 * 1000);
-        standin.service.setFault(StandinService::Fault::None, kSearchPath);
+        standin.service.setFault(StandinService::Fault::None, path);
+        if (app->getUID() == u"0") // a refused revalidation ended the session
+            QVERIFY(standin.signIn());
         QVERIFY(search(u"-AST"_s));
-        QVERIFY(button()->isEnabled());
         QCOMPARE(list()->rowCount(), 2);
+    }
+
+    // The reply to a search that a later one replaced is dropped, however late it comes.
+    void olderSearchReplyIsDropped()
+    {
+        QVERIFY(search(u"沈阳"_s));
+        const QStringList expected = shown(list());
+
+        standin.service.setDelay(1500, kSearchPath);
+        input()->setText(u"鞍山"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QTRY_COMPARE(standin.service.pendingReplies(), 1);
+        standin.service.setDelay(0, kSearchPath);
+        QVERIFY(search(u"沈阳"_s)); // and every reply handled, 鞍山's included
+        QCOMPARE(requestCount(kSearchPath), 3);
+        QCOMPARE(input()->text(), u"沈阳"_s);
+        QCOMPARE(shown(list()), expected);
+        QVERIFY(button()->isEnabled());
     }
 
     void signedOutSearchSendsNothing()

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -28,7 +29,6 @@
 namespace {
 
 const QString kHeading = QStringLiteral("数据库错误");
-const QString kText = QStringLiteral("连接本地数据库失败。");
 
 QByteArray fileHash(const QString &path)
 {
@@ -174,7 +174,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("setup");
         QTest::newRow("empty file") << QByteArray();
-        QTest::newRow("database with another table") << QByteArray("CREATE TABLE other (x);");
+        QTest::newRow("database without a table")
+            << QByteArray("CREATE TABLE t (x); DROP TABLE t;");
     }
     void fileWithoutTableGetsTableAndGuid()
     {
@@ -197,62 +198,134 @@ private slots:
         QCOMPARE(rows.value(QStringLiteral("uid")), QStringLiteral("0"));
     }
 
-    // Files the store cannot use leave it closed: the user is signed out, each use of the store
-    // says so, and the file is never changed.
-    void unusableFilesLeaveTheStoreClosed_data()
+    // A file the store cannot use costs the user one message, naming it and the reason, and
+    // the stored session: the run goes on signed out, with a store that keeps what it is given
+    // until the client quits. Whatever is at the path (and behind a link there) is left as it
+    // was, its mode included.
+    void unusableFilesCostOneMessage_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("not a database") << QStringLiteral("garbage");
+        QTest::newRow("random bytes") << QStringLiteral("random");
+        QTest::newRow("truncated settings file") << QStringLiteral("truncated");
         QTest::newRow("locked by another process") << QStringLiteral("locked");
         QTest::newRow("folder cannot be created") << QStringLiteral("nofolder");
+        QTest::newRow("a folder at the path") << QStringLiteral("folder");
+        QTest::newRow("another program's database") << QStringLiteral("foreign");
+        QTest::newRow("file cannot be written") << QStringLiteral("readonly");
+#ifdef Q_OS_UNIX
+        QTest::newRow("its folder cannot be written") << QStringLiteral("readonlyfolder");
+        QTest::newRow("a FIFO at the path") << QStringLiteral("fifo");
+        QTest::newRow("link to a text file") << QStringLiteral("linktext");
+        QTest::newRow("link to a settings file") << QStringLiteral("linksettings");
+        QTest::newRow("link to another database") << QStringLiteral("linkforeign");
+#endif
     }
-    void unusableFilesLeaveTheStoreClosed()
+    void unusableFilesCostOneMessage()
     {
         QFETCH(QString, kind);
         QTemporaryDir other;
         QString folder = other.path();
         const QString path = other.filePath(QStringLiteral("tavrin.sqlite"));
+        const QString elsewhere = other.filePath(QStringLiteral("notes.txt"));
+        QString watched = path; // what must stay as it was
         sqlite3 *locker = nullptr;
-        if (kind == u"garbage") {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(4096, 'x'));
+        const auto makeSettingsFile = [](const QString &file) {
+            return execOn(file, "CREATE TABLE settings (ID INTEGER, key TEXT UNIQUE, value TEXT, "
+                                "PRIMARY KEY(ID)); INSERT INTO settings (key, value) VALUES "
+                                "('uid', '42'), ('token', 'secret');");
+        };
+        const auto writeFile = [](const QString &file, const QByteArray &bytes) {
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        if (kind == u"random") {
+            QByteArray bytes(8192, Qt::Uninitialized);
+            QRandomGenerator random(28);
+            for (char &c : bytes)
+                c = char(random.bounded(256));
+            QVERIFY(writeFile(path, bytes));
+        } else if (kind == u"truncated") {
+            QVERIFY(makeSettingsFile(elsewhere));
+            QFile full(elsewhere);
+            QVERIFY(full.open(QIODevice::ReadOnly));
+            QVERIFY(writeFile(path, full.readAll().left(6000)));
         } else if (kind == u"locked") {
+            QVERIFY(makeSettingsFile(path));
             QCOMPARE(sqlite3_open(path.toUtf8().constData(), &locker), SQLITE_OK);
-            QCOMPARE(sqlite3_exec(locker,
-                                  "CREATE TABLE settings (ID INTEGER, key TEXT UNIQUE, "
-                                  "value TEXT, PRIMARY KEY(ID)); BEGIN EXCLUSIVE;",
-                                  nullptr, nullptr, nullptr),
+            QCOMPARE(sqlite3_exec(locker, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
                      SQLITE_OK);
-        } else {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly)); // a file where the folder should be
+        } else if (kind == u"nofolder") {
+            QVERIFY(writeFile(path, QByteArray())); // a file where the folder should be
             folder = path + QStringLiteral("/Documents");
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == u"foreign") {
+            QVERIFY(
+                execOn(path, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x');"));
+        } else if (kind == u"readonly") {
+            QVERIFY(makeSettingsFile(path));
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         }
-        const QByteArray before = fileHash(path);
+#ifdef Q_OS_UNIX
+        else if (kind == u"readonlyfolder") {
+            QVERIFY(makeSettingsFile(path));
+            QVERIFY(QFile::setPermissions(other.path(), QFile::ReadOwner | QFile::ExeOwner));
+            watched = other.path();
+        } else if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        } else if (kind.startsWith(u"link")) {
+            if (kind == u"linktext")
+                QVERIFY(writeFile(elsewhere, "my notes\n"));
+            else if (kind == u"linksettings")
+                QVERIFY(makeSettingsFile(elsewhere));
+            else
+                QVERIFY(execOn(elsewhere, "CREATE TABLE notes (text TEXT);"));
+            QVERIFY(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner
+                                                         | QFile::ReadGroup | QFile::ReadOther));
+            QVERIFY(QFile::link(elsewhere, path));
+            watched = elsewhere;
+        }
+#endif
+        const auto state = [&] {
+            const QFileInfo info(watched);
+            QString s = info.isDir()    ? QDir(watched).entryList(QDir::AllEntries).join(u',')
+                        : info.isFile() ? QString::fromLatin1(fileHash(watched).toHex())
+                                        : QStringLiteral("not a file"); // a FIFO is not read
+#ifdef Q_OS_UNIX
+            struct stat st
+            {
+            };
+            ::lstat(QFile::encodeName(path).constData(), &st);
+            s += u' ' + QString::number(st.st_mode, 8) + u' ' + QString::number(modeOf(watched), 8);
+#endif
+            return s;
+        };
+        const QString before = state();
 
         MessageRecorder boxes;
         openIn(folder);
-        QVERIFY(!app->IsConnected);
-        QCOMPARE(boxes.take(), Boxes());
+        const Boxes shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first, kHeading);
+        QVERIFY2(shown.first().second.contains(QDir::toNativeSeparators(path)),
+                 qPrintable(shown.first().second));
 
+        // Signed out, and nothing more is said however often the store is used.
         QCOMPARE(app->getUID(), QStringLiteral("0"));
-        QCOMPARE(boxes.take(), (Boxes{{kHeading, kText}}));
-        app->setSetting(QStringLiteral("token"), QStringLiteral("t"));
-        QCOMPARE(boxes.take(), (Boxes{{kHeading, kText}}));
         QCOMPARE(app->getToken(), QString());
-        QCOMPARE(boxes.take(), (Boxes{{kHeading, kText}}));
-
-        const sqlExecResult r = app->sqlExec(QStringLiteral("SELECT 1"));
-        QVERIFY(!r.status);
-        QCOMPARE(r.msg, QStringLiteral("数据库失败"));
-        QVERIFY(!r.result);
+        app->setSetting(QStringLiteral("token"), QStringLiteral("kept for this run"));
+        QCOMPARE(app->getToken(), QStringLiteral("kept for this run"));
+        QCOMPARE(boxes.take(), Boxes());
+        app->DB.close();
 
         if (locker) {
             sqlite3_exec(locker, "ROLLBACK;", nullptr, nullptr, nullptr);
             sqlite3_close(locker);
         }
-        QCOMPARE(fileHash(path), before);
+        QCOMPARE(state(), before);
+#ifdef Q_OS_UNIX
+        QFile::setPermissions(other.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
     }
 
     void valuesRoundTripUnchanged_data()
@@ -498,10 +571,10 @@ private slots:
             QCOMPARE(uid, QStringLiteral("0"));
             QCOMPARE(rowsOf(file).value(QStringLiteral("token")), QStringLiteral("t"));
             QCOMPARE(boxes.take(), Boxes());
-        } else { // nowhere to keep it: signed out, and each use of the store says so
-            QVERIFY(!connected);
+        } else { // nowhere to keep it: signed out, said once
+            Q_UNUSED(connected);
             QCOMPARE(uid, QStringLiteral("0"));
-            QCOMPARE(boxes.take(), (Boxes{{kHeading, kText}, {kHeading, kText}}));
+            QCOMPARE(boxes.take().size(), 1);
         }
     }
 
@@ -576,9 +649,9 @@ private slots:
         QVERIFY(!before.isEmpty());
         MessageRecorder boxes;
         openIn(folder);
-        QVERIFY(!app->IsConnected);
+        QCOMPARE(boxes.take().size(), 1);
         app->setSetting(QStringLiteral("token"), QStringLiteral("secret"));
-        QCOMPARE(boxes.take(), (Boxes{{kHeading, kText}}));
+        QCOMPARE(boxes.take(), Boxes());
         app->DB.close();
         QCOMPARE(fileHash(path), before);
     }

@@ -15,6 +15,7 @@
 #include "standinfixture.h"
 #include "testmain.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -316,6 +317,37 @@ private slots:
         QCOMPARE(entries(dir.path()), QStringList());
     }
 
+    // Printing that cannot begin (a PDF file that cannot be written, a printer that does not
+    // start) is said in one box, as a failed export is.
+    void failedPrintingIsReported()
+    {
+        QVERIFY(openLine(u"沈大线"_s));
+        QTemporaryDir dir;
+        MessageRecorder boxes;
+        bool printed = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
+            boxes.take();
+            // What the preview's print button hands over once a file has been chosen.
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath(u"gone/沈大线.pdf"_s));
+            emit dialog->paintRequested(&printer);
+            printed = true;
+        });
+        output()->printTable();
+        QVERIFY(printed);
+        const Boxes shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first, u"错误"_s);
+        QVERIFY2(shown.first().second.startsWith(u"无法打印到“沈大线.pdf”。"_s),
+                 qPrintable(shown.first().second));
+        QCOMPARE(entries(dir.path()), QStringList());
+    }
+
     // 导出… in the context menu and in 编辑 is enabled once a line is shown; its dialog suggests
     // "<line> <date>.csv" in the Documents folder and saves there.
     void exportFromTheMenus()
@@ -329,15 +361,26 @@ private slots:
         QCOMPARE(contextMenu().value(u"导出…"_s, true), false);
         QCOMPARE(contextMenu().value(u"打印…"_s, true), false);
         QVERIFY(!MenuCommands::isEnabled(u"EditExport"_s));
+        QMenu *edit = w->menuBar()->findChild<QMenu *>(u"EditMenu"_s);
+        QVERIFY(edit);
+        // As a screen reader reads the item, without the menu ever being opened.
+        const auto exportReadsEnabled = [edit] {
+            QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(edit);
+            for (int i = 0; menu && i < menu->childCount(); ++i) {
+                QAccessibleInterface *item = menu->child(i);
+                if (item && item->text(QAccessible::Name) == u"导出…")
+                    return !item->state().disabled;
+            }
+            return false;
+        };
+        QVERIFY(!exportReadsEnabled());
 
         QVERIFY(openLine(u"沈大线"_s));
+        QVERIFY(exportReadsEnabled());
         const QHash<QString, bool> items = contextMenu();
         QCOMPARE(items.value(u"导出…"_s), true);
         QCOMPARE(items.value(u"打印…"_s), true);
         QCOMPARE(items.value(u"复制全部"_s), true);
-        QMenu *edit = w->menuBar()->findChild<QMenu *>(u"EditMenu"_s);
-        QVERIFY(edit);
-        emit edit->aboutToShow();
         QAction *item = edit->findChild<QAction *>(u"EditExport"_s);
         QVERIFY(item && item->isEnabled());
 

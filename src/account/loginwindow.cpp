@@ -180,11 +180,21 @@ void LoginWindow::registerReplyHandlers()
     // cancelled, or after the login was accepted, opens no window and signs nobody in. A login
     // also answers for the session stored when it was sent: a different one stored meanwhile
     // is not replaced by it.
-    ReplyDispatch::registerHandler(
-        ActionNames::Login, [](const QByteArray &body, const MyHTTPSocket &socket) {
-            if (LoginWindow *window = asker(socket); window && socket.session == Session::current())
-                window->loginCallback(body);
-        });
+    ReplyDispatch::registerHandler(ActionNames::Login,
+                                   [](const QByteArray &body, const MyHTTPSocket &socket) {
+                                       LoginWindow *window = asker(socket);
+                                       if (!window)
+                                           return;
+                                       if (socket.session == Session::current())
+                                           window->loginCallback(body, !socket.cookiesNotStored);
+                                       else
+                                           window->m_loginButton->setEnabled(true);
+                                   });
+    // The user has been told; another try is one click (or Return) away.
+    ReplyDispatch::registerFailureHandler(ActionNames::Login, [](const MyHTTPSocket &socket) {
+        if (LoginWindow *window = asker(socket))
+            window->m_loginButton->setEnabled(true);
+    });
     ReplyDispatch::registerHandler(ActionNames::LoginCaptcha,
                                    [](const QByteArray &body, const MyHTTPSocket &socket) {
                                        if (LoginWindow *window = asker(socket))
@@ -247,14 +257,27 @@ void LoginWindow::LoginButton_Action()
 
 void LoginWindow::loginCallback(const QByteArray &reply)
 {
+    loginCallback(reply, true);
+}
+
+void LoginWindow::loginCallback(const QByteArray &reply, bool cookiesStored)
+{
     const LoginReply decoded = decodeLoginReply(reply);
     m_loginButton->setEnabled(true);
 
     // User name and password stay in their fields for the next try.
     ReplyHandler::handle(
         decoded,
-        [this, &reply](const LoginSession &session) {
-            Session::start(session.uid, session.token, reply);
+        [this, &reply, cookiesStored](const LoginSession &session) {
+            QString error;
+            if (!cookiesStored || !Session::start(session.uid, session.token, reply, &error)) {
+                // Nothing of the session is kept: signing in again needs a new captcha.
+                loginFailed();
+                m_captcha->clear();
+                if (cookiesStored)
+                    Extensions::MsgBox(u"数据库错误"_s, u"保存登录信息失败："_s + error, u"OK"_s);
+                return;
+            }
             Session::refreshMenus();
             accept();
         },

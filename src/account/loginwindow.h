@@ -41,6 +41,9 @@ public:
     void loginNewCaptcha();
     void initLoginCapt(const QImage &picture);
     void loginCallback(const QByteArray &reply);
+    // cookiesStored: the reply's cookies were kept (when not, the user has been told, and the
+    // session is not stored either).
+    void loginCallback(const QByteArray &reply, bool cookiesStored);
     void loginFailed();
 
     void Event_Open();

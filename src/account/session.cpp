@@ -19,9 +19,15 @@
 
 namespace {
 
-QHash<QString, std::function<void()>> &resumptions()
+struct Resumption
 {
-    static QHash<QString, std::function<void()>> table;
+    std::function<void()> action;
+    std::function<void()> dropped;
+};
+
+QHash<QString, Resumption> &resumptions()
+{
+    static QHash<QString, Resumption> table;
     return table;
 }
 
@@ -77,20 +83,28 @@ bool endSession(QString *error = nullptr)
 
 namespace Session {
 
-void registerResumption(const QString &callbackName, std::function<void()> action)
+void registerResumption(const QString &callbackName, std::function<void()> action,
+                        std::function<void()> dropped)
 {
-    resumptions().insert(callbackName, std::move(action));
+    resumptions().insert(callbackName, {std::move(action), std::move(dropped)});
 }
 
 void resume(const QString &callbackName)
 {
     if (ActionNames::doesNothing(callbackName))
         return;
-    const std::function<void()> action = resumptions().value(callbackName);
+    const std::function<void()> action = resumptions().value(callbackName).action;
     if (action)
         action();
     else
         reportUnknownName("Session::resume", callbackName);
+}
+
+void drop(const QString &callbackName)
+{
+    // A name never registered has nothing to undo; resume() is where it is reported.
+    if (const std::function<void()> dropped = resumptions().value(callbackName).dropped)
+        dropped();
 }
 
 void registerReplyHandlers()
@@ -101,7 +115,11 @@ void registerReplyHandlers()
         ActionNames::AutoLogin, [](const QByteArray &body, const MyHTTPSocket &socket) {
             if (socket.session == current())
                 forceLoginCallback(body, socket.currentView, socket.callback);
+            else
+                drop(socket.callback);
         });
+    ReplyDispatch::registerFailureHandler(
+        ActionNames::AutoLogin, [](const MyHTTPSocket &socket) { drop(socket.callback); });
 }
 
 void setMenuRefresher(std::function<void()> refresh)
@@ -122,7 +140,7 @@ bool signedIn()
     return store().signedIn() && storedForThisService();
 }
 
-void start(qint64 uid, const QString &token, const QByteArray &reply)
+bool start(qint64 uid, const QString &token, const QByteArray &reply, QString *error)
 {
     QList<QPair<QString, QString>> values{
         {QStringLiteral("uid"), QString::number(uid)},
@@ -130,11 +148,14 @@ void start(qint64 uid, const QString &token, const QByteArray &reply)
         {QStringLiteral("currentUserData"), QString::fromUtf8(reply)},
         {kServiceOrigin, ServiceConfig::origin(ServiceConfig::baseUrl())}};
     // Signing in here is what ends the other service's stored session, its cookies included.
-    if (!storedForThisService()) {
+    const bool visiting = !storedForThisService();
+    if (visiting)
         values.append({kCookie, visitingJar()});
+    if (!store().setSettings(values, error))
+        return false;
+    if (visiting)
         visitingJar().clear();
-    }
-    store().setSettings(values);
+    return true;
 }
 
 QString cookies()
@@ -203,8 +224,10 @@ void forceLoginCallback(const QByteArray &reply, QObject *view, const QString &c
             switch (state) {
             case SessionState::Valid:
                 // A revalidation that comes back after the user signed out revives nothing.
-                if (!signedIn())
+                if (!signedIn()) {
+                    drop(callback);
                     return;
+                }
                 store().setSetting(QStringLiteral("currentUserData"), QString::fromUtf8(reply));
                 refreshMenus();
                 resume(callback);
@@ -212,17 +235,20 @@ void forceLoginCallback(const QByteArray &reply, QObject *view, const QString &c
             case SessionState::Ended:
                 endSession();
                 refreshMenus();
+                drop(callback);
                 showError(QStringLiteral("您的登录失效，请您重新登录。"));
                 break;
             case SessionState::Unknown:
+                drop(callback);
                 break;
             }
         },
-        [](ReplyKind kind) {
+        [&callback](ReplyKind kind) {
             if (kind == ReplyKind::Refused) {
                 endSession();
                 refreshMenus();
             }
+            drop(callback);
         });
 }
 

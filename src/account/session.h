@@ -14,9 +14,15 @@ class QObject;
 // registers the actions it offers, so the session knows no window.
 namespace Session {
 
-void registerResumption(const QString &callbackName, std::function<void()> action);
+// dropped runs instead of the action when the revalidation that was to resume it ends without
+// resuming it: refused, not understood, failed on the way, or answering for a session that is
+// no longer the one stored. A button held off for the action comes back there.
+void registerResumption(const QString &callbackName, std::function<void()> action,
+                        std::function<void()> dropped = {});
 // Runs the action registered under the name; the empty name resumes nothing.
 void resume(const QString &callbackName);
+// Runs what the action registered under the name does when it is not resumed.
+void drop(const QString &callbackName);
 
 // Registers the reply handler of the automatic login. Called once at start-up.
 void registerReplyHandlers();
@@ -28,8 +34,9 @@ void refreshMenus();
 // Signed in to the service this run talks to. A session stored for another service (the client
 // started with another --service-url) is kept, but neither used nor sent here.
 bool signedIn();
-// Stores the session of an accepted login as the session of the service this run talks to.
-void start(qint64 uid, const QString &token, const QByteArray &reply);
+// Stores the session of an accepted login as the session of the service this run talks to:
+// all of it, or (false, with the database's reason) none of it.
+bool start(qint64 uid, const QString &token, const QByteArray &reply, QString *error = nullptr);
 // The cookies of the service this run talks to, and their replacement. While the stored
 // session belongs to another service, this one's cookies are kept for the run only, and
 // stored with the session when the user signs in here.

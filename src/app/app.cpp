@@ -2,6 +2,7 @@
 
 #include "foundation/appidentity.h"
 #include "foundation/chineseui.h"
+#include "foundation/extensions.h"
 #include "foundation/mainmenubar.h"
 
 #include "account/captcha.h"
@@ -100,16 +101,28 @@ QString App::settingsFilePath() const
     return folder.isEmpty() ? QString() : QDir(folder).filePath(kSettingsFileName);
 }
 
-// Opens the settings database, creating it on first start (SettingsStore::open).
+// Opens the settings database, creating it on first start (SettingsStore::open). A file that
+// cannot be used costs one message, naming it and why, and the stored session: the run goes on
+// signed out with a store in memory, so that signing in still works until the client quits,
+// and the file is left as it was.
 void App::Event_Open()
 {
-    // Never a path relative to the working folder: without a folder the store stays closed.
+    // Never a path relative to the working folder: without a folder no file is used.
     const QString path = settingsFilePath();
-    if (path.isEmpty()) {
-        SettingsStore::instance().close();
+    QString reason = QStringLiteral("找不到文稿文件夹，也找不到主文件夹");
+    if (!path.isEmpty() && SettingsStore::instance().open(path, &reason))
         return;
-    }
-    SettingsStore::instance().open(path);
+    SettingsStore::instance().openForThisRunOnly();
+    // The box runs an event loop before start-up has made the main window; an activation in it
+    // is left to the window's own opening.
+    const QScopedValueRollback opening(m_activating, true);
+    Extensions::MsgBox(
+        QStringLiteral("数据库错误"),
+        QStringLiteral(
+            "无法使用设置文件“%1”：%2。\n\n程序以未登录状态继续运行。这次登录后，登录信息"
+            "只保留到程序退出，不会写入这个文件。")
+            .arg(path.isEmpty() ? kSettingsFileName : QDir::toNativeSeparators(path), reason),
+        QStringLiteral("OK"));
 }
 
 void App::onApplicationStateChanged(Qt::ApplicationState state)

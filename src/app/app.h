@@ -90,5 +90,7 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     QString m_documentsFolder;
+    // An activation is being handled, or start-up's message about the settings file is up:
+    // another activation does nothing meanwhile.
     bool m_activating = false;
 };

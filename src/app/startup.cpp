@@ -35,9 +35,11 @@ void connectLayers()
     env.readCookies = Session::cookies;
     env.updateCookies = [](const ServiceEnvironment::CookieUpdate &update) {
         QString error;
-        if (!Session::updateCookies(update, &error))
-            Extensions::MsgBox(QStringLiteral("数据库错误"),
-                               QStringLiteral("保存登录信息失败：") + error, QStringLiteral("OK"));
+        if (Session::updateCookies(update, &error))
+            return true;
+        Extensions::MsgBox(QStringLiteral("数据库错误"),
+                           QStringLiteral("保存登录信息失败：") + error, QStringLiteral("OK"));
+        return false;
     };
     env.session = Session::current;
     env.reportTransportFailure = [] {

@@ -76,8 +76,8 @@ void addItem(QMenu *menu, const QString &name, const QString &caption, const QKe
     if (action->isSeparator())
         return;
     MenuCommands::connectAction(action);
-    // An item with a condition is enabled by it each time its menu opens.
-    action->setEnabled(MenuCommands::isEnabled(name));
+    // An item with a condition follows it, and asks it again each time its menu opens.
+    MenuCommands::follow(action);
     QObject::connect(menu, &QMenu::aboutToShow, action,
                      [action, name] { action->setEnabled(MenuCommands::isEnabled(name)); });
 }

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -25,6 +26,13 @@ QHash<QString, std::function<bool()>> &conditions()
 {
     static QHash<QString, std::function<bool()>> table;
     return table;
+}
+
+// Every item's actions, the template's and their copies', while they live.
+QList<QPointer<QAction>> &followers()
+{
+    static QList<QPointer<QAction>> actions;
+    return actions;
 }
 
 std::function<void(const QString &)> &urlOpener()
@@ -93,6 +101,22 @@ bool isEnabled(const QString &itemName)
 {
     const std::function<bool()> condition = conditions().value(itemName);
     return !condition || condition();
+}
+
+void follow(QAction *action)
+{
+    followers().removeAll(nullptr);
+    followers().append(action);
+    action->setEnabled(isEnabled(action->objectName()));
+}
+
+void conditionsChanged()
+{
+    followers().removeAll(nullptr);
+    for (QAction *action : std::as_const(followers())) {
+        if (conditions().contains(action->objectName()))
+            action->setEnabled(isEnabled(action->objectName()));
+    }
 }
 
 void setUrlOpener(std::function<void(const QString &)> opener)

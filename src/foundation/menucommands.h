@@ -22,10 +22,15 @@ void bind(const QString &itemName, Handler handler);
 bool run(const QString &itemName);
 // Connects an action to the command of its objectName.
 void connectAction(QAction *action);
-// Makes an item enabled only while condition holds; the menu asks it as it opens. Items without
-// a condition are always enabled.
+// Makes an item enabled only while condition holds. Items without a condition are always
+// enabled.
 void setCondition(const QString &itemName, std::function<bool()> condition);
 bool isEnabled(const QString &itemName);
+// Keeps an item's action enabled as its condition says, from now on: the menu bar hands in
+// every item it makes. The state is right before any menu opens, for screen readers too.
+void follow(QAction *action);
+// Asks the conditions again; whatever they depend on calls it when it changes.
+void conditionsChanged();
 
 // The URL the browser was last asked to open, and the seam tests use to replace the browser.
 void setUrlOpener(std::function<void(const QString &)> opener);

@@ -1,10 +1,14 @@
 #include "settingsstore.h"
 
 #include "extensions.h"
+#include "settingsfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -28,19 +32,21 @@ bool makeFolder(const QString &folder)
 #endif
 }
 
-// A file made readable by others (copied in, restored from a backup) is its owner's again.
-void keepToOwner(const QString &path)
+// SQLite's reason for not opening a file, in words for the user.
+QString reasonOf(int code, const QString &error)
 {
-#ifdef Q_OS_UNIX
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const QFileDevice::Permissions now = QFile::permissions(path);
-    if (now & others)
-        QFile::setPermissions(path, now & ~others);
-#else
-    Q_UNUSED(path);
-#endif
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("另一个程序正在使用它");
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return QStringLiteral("它已损坏，或者不是数据库");
+    case SQLITE_READONLY:
+        return QStringLiteral("这个文件不可写");
+    default:
+        return QStringLiteral("无法打开它（%1）").arg(error);
+    }
 }
 
 // Created owner-only before SQLite touches it; SQLite's journal files follow its mode.
@@ -62,33 +68,117 @@ SettingsStore &SettingsStore::instance()
     return store;
 }
 
-// A healthy existing file is only read here; a file that cannot be used leaves the store
-// closed (IsConnected false), and every later settings operation then reports it.
-void SettingsStore::open(const QString &path)
+// A healthy existing file is only read here; a file that cannot be used is left as it was and
+// the store stays closed.
+bool SettingsStore::open(const QString &path, QString *reason)
 {
     close();
-    if (!QFileInfo::exists(path)) {
-        if (!createSettingsFile(path) || !DB.open(path))
-            return;
-        IsConnected = true;
-    } else {
-        keepToOwner(path);
-        if (!DB.open(path))
-            return;
-        IsConnected = true;
-        // A start that died between creating the file and its table leaves a database without
-        // the table; it gets the table and an identifier now. A healthy file is not written.
-        bool ok = false;
-        if (DB.hasTable(QStringLiteral("settings"), &ok) || !ok)
-            return;
-    }
+    QString why;
+    if (openFile(path, &why))
+        return true;
+    close();
+    if (reason)
+        *reason = why;
+    return false;
+}
 
+bool SettingsStore::openFile(const QString &path, QString *why)
+{
+    const bool created = !SettingsFile::isThere(path);
+    if (created && !createSettingsFile(path)) {
+        *why = QStringLiteral("无法在这个位置创建它");
+        return false;
+    }
+    // Checked before SQLite opens it, and held open meanwhile, so that what SQLite opens is the
+    // file that was checked.
+    const SettingsFile file(path);
+    if (!file.usable(why))
+        return false;
+    QString error;
+    int code = 0;
+    if (!DB.open(path, &error, &code)) {
+        *why = reasonOf(code, error);
+        return false;
+    }
+    if (!file.isStillAt(path)) {
+        *why = QStringLiteral("它在打开时被换掉了");
+        return false;
+    }
+    bool hasTable = false;
+    if (!created && !isSettingsDatabase(&hasTable, why))
+        return false;
+    file.keepToOwner();
+    IsConnected = true;
+    // A start that died between creating the file and its table left an empty database; it
+    // gets the table and an identifier now. A healthy file is not written.
+    return hasTable || addTable();
+}
+
+bool SettingsStore::openForThisRunOnly()
+{
+    close();
+    if (!DB.openInMemory())
+        return false;
+    IsConnected = true;
+    return addTable();
+}
+
+bool SettingsStore::addTable()
+{
     if (!sqlExec(kCreateTable).status) {
         close();
-        return;
+        return false;
     }
     addDefaultSettings();
     setSetting(QStringLiteral("guid"), Extensions::getGUID());
+    return true;
+}
+
+// What this program makes is the table "settings" with its key and value, and nothing else;
+// SQLite's own objects (the table's index) aside. Any other table, view, index or trigger was
+// put there by someone else: a trigger would see every value written, and a database of
+// another program must not get our table and rows written into it.
+bool SettingsStore::isSettingsDatabase(bool *hasTable, QString *why)
+{
+    const QString corrupt = QStringLiteral("它已损坏，或者不是数据库");
+    const QString foreign = QStringLiteral("它不是本程序的设置文件");
+    QList<SqlRow> rows;
+    QString error;
+    if (!DB.exec(QStringLiteral("PRAGMA quick_check"), {}, &rows, &error)) {
+        *why = reasonOf(DB.errorCode(), error);
+        return false;
+    }
+    if (rows.size() != 1 || rows.first().value(QStringLiteral("quick_check")) != u"ok") {
+        *why = corrupt;
+        return false;
+    }
+    rows.clear();
+    if (!DB.exec(QStringLiteral("SELECT type, name FROM sqlite_master"), {}, &rows, &error)) {
+        *why = reasonOf(DB.errorCode(), error);
+        return false;
+    }
+    for (const SqlRow &row : std::as_const(rows)) {
+        const QString name = row.value(QStringLiteral("name"));
+        if (name.startsWith(QLatin1String("sqlite_")))
+            continue;
+        if (row.value(QStringLiteral("type")) != u"table" || name != u"settings") {
+            *why = foreign;
+            return false;
+        }
+        *hasTable = true;
+    }
+    if (!*hasTable)
+        return true;
+    rows.clear();
+    DB.exec(QStringLiteral("SELECT name FROM pragma_table_info('settings')"), {}, &rows, nullptr);
+    QStringList columns;
+    for (const SqlRow &row : std::as_const(rows))
+        columns << row.value(QStringLiteral("name"));
+    if (!columns.contains(QStringLiteral("key")) || !columns.contains(QStringLiteral("value"))) {
+        *why = foreign;
+        return false;
+    }
+    return true;
 }
 
 void SettingsStore::close()
@@ -102,8 +192,14 @@ sqlExecResult SettingsStore::sqlExec(const QString &statement, const QStringList
 {
     sqlExecResult r;
     if (!IsConnected) {
-        Extensions::MsgBox(QStringLiteral("数据库错误"), QStringLiteral("连接本地数据库失败。"),
-                           QStringLiteral("OK"));
+        // One box at a time: a box runs an event loop, in which an activation or a reply would
+        // otherwise open the next one inside it, without end.
+        static bool showing = false;
+        if (!showing) {
+            const QScopedValueRollback guard(showing, true);
+            Extensions::MsgBox(QStringLiteral("数据库错误"), QStringLiteral("连接本地数据库失败。"),
+                               QStringLiteral("OK"));
+        }
         r.status = false;
         r.msg = kNotConnected;
         return r;

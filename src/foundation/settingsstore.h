@@ -32,9 +32,14 @@ public:
     static SettingsStore &instance();
 
     // Opens the file at path, creating it (owner-only) with its table and identifier on first
-    // start. A file that cannot be used leaves the store closed; every later operation then
-    // reports it.
-    void open(const QString &path);
+    // start. A file that cannot be used (not a regular file of the user's own that the user can
+    // write, not a database, another program's database, locked) is left as it was: false,
+    // with the reason in words for the user, and the store closed. Every operation of a closed
+    // store reports it.
+    bool open(const QString &path, QString *reason = nullptr);
+    // Opens a store that lives in memory until the client quits, with its table, defaults and
+    // a fresh identifier: what the run keeps when it has no settings file it can use.
+    bool openForThisRunOnly();
     void close();
 
     sqlExecResult sqlExec(const QString &statement, const QStringList &values = {});
@@ -65,6 +70,12 @@ public:
 
 private:
     SettingsStore() = default;
+    bool openFile(const QString &path, QString *why);
+    // Whether the open database is a settings file of this program (or an empty database, as
+    // a start that died between making the file and its table leaves); hasTable tells which.
+    bool isSettingsDatabase(bool *hasTable, QString *why);
+    // Creates the table, the defaults and the identifier; closes the store when it cannot.
+    bool addTable();
     // Runs work in one transaction, or in a savepoint inside a transaction already open. The
     // outermost one is immediate: it holds the file's write lock from its first statement, so
     // no other connection commits between its reads and its writes. Everything work did is

@@ -25,15 +25,28 @@ SqliteDatabase::~SqliteDatabase()
     close();
 }
 
-bool SqliteDatabase::open(const QString &path, QString *error)
+bool SqliteDatabase::open(const QString &path, QString *error, int *code)
+{
+    return connect(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, error, code);
+}
+
+bool SqliteDatabase::openInMemory()
+{
+    return connect(QByteArrayLiteral(":memory:"),
+                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr,
+                   nullptr);
+}
+
+bool SqliteDatabase::connect(const QByteArray &file, int flags, QString *error, int *code)
 {
     close();
-    const QByteArray file = path.toUtf8();
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         setError(error, db ? QString::fromUtf8(sqlite3_errmsg(db))
                            : QString::fromUtf8(sqlite3_errstr(rc)));
+        if (code)
+            *code = rc;
         sqlite3_close(db);
         return false;
     }
@@ -54,22 +67,16 @@ bool SqliteDatabase::open(const QString &path, QString *error)
     // not usable.
     if (sqlite3_db_readonly(m_db, "main") == 1) {
         setError(error, QStringLiteral("the database file is read-only"));
+        if (code)
+            *code = SQLITE_READONLY;
         close();
         return false;
     }
-    // Reading the schema proves the file is a database and not locked; it writes nothing. This
-    // program never makes a trigger: a file that has one was put there by someone else, and its
-    // triggers would see every value written, so it is not used.
-    QList<Row> triggers;
-    if (!exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"), {},
-              &triggers, nullptr)) {
+    // Reading the schema proves the file is a database and not locked; it writes nothing.
+    if (!exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, nullptr, nullptr)) {
         setError(error, lastError());
-        close();
-        return false;
-    }
-    if (!triggers.isEmpty()) {
-        setError(error,
-                 QStringLiteral("the database file holds triggers this program did not make"));
+        if (code)
+            *code = errorCode();
         close();
         return false;
     }
@@ -171,6 +178,11 @@ std::optional<qint64> SqliteDatabase::dataVersion()
 bool SqliteDatabase::inTransaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+int SqliteDatabase::errorCode() const
+{
+    return m_db ? sqlite3_extended_errcode(m_db) : SQLITE_OK;
 }
 
 QString SqliteDatabase::lastError() const

@@ -22,9 +22,12 @@ public:
     SqliteDatabase(const SqliteDatabase &) = delete;
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
 
-    // Opens an existing database file for reading and writing; never creates one. Fails for a
-    // file that is read-only, locked by another process or not a database.
-    bool open(const QString &path, QString *error = nullptr);
+    // Opens an existing database file for reading and writing; never creates one, and never
+    // follows a symbolic link at the path. Fails for a file that is read-only, locked by
+    // another process or not a database; code is then SQLite's result code.
+    bool open(const QString &path, QString *error = nullptr, int *code = nullptr);
+    // Opens a new database that lives in memory until it is closed.
+    bool openInMemory();
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
@@ -40,8 +43,11 @@ public:
     std::optional<qint64> dataVersion();
     // True while a transaction is open on the connection (it is not in autocommit).
     bool inTransaction() const;
+    // SQLite's result code of the last statement that failed.
+    int errorCode() const;
 
 private:
+    bool connect(const QByteArray &file, int flags, QString *error, int *code);
     QString lastError() const;
 
     sqlite3 *m_db = nullptr;

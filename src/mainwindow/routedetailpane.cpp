@@ -351,7 +351,13 @@ bool RouteDetailPane::RouteDetailStationList_CellClick(int row, int column)
         return false;
     }
     case 9:
-        openStationDetail(row);
+        // Signed out, the station window says so in a box. The station is the one pressed,
+        // whatever the list holds once the press is done.
+        if (m_selected) {
+            const qint64 id = m_model->getIDByRow(at->first, at->second);
+            afterThePress(
+                [id, date = m_selected->dataType] { StationActions::openStation(id, date); });
+        }
         return false;
     default:
         calculateStationDistance(row);

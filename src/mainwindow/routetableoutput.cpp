@@ -2,6 +2,7 @@
 
 #include "controls/tavrinlist.h"
 #include "foundation/extensions.h"
+#include "foundation/menucommands.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -54,6 +55,20 @@ void makeKeyboardReachable(QPrintPreviewDialog *dialog)
     }
 }
 
+// The pages could not even begin: the PDF file cannot be written, or the printer did not start.
+void reportPrintFailure(const QPrinter &printer)
+{
+    const bool file = !printer.outputFileName().isEmpty();
+    Extensions::MsgBox(
+        QStringLiteral("错误"),
+        QStringLiteral("无法打印到“%1”。%2")
+            .arg(file ? QDir::toNativeSeparators(QFileInfo(printer.outputFileName()).fileName())
+                      : printer.printerName(),
+                 file ? QStringLiteral("无法在这个位置写入文件。")
+                      : QStringLiteral("打印机没有开始打印。")),
+        QStringLiteral("OK"));
+}
+
 } // namespace
 
 RouteTableOutput::RouteTableOutput(TavrinList *list, ShownLine line)
@@ -79,6 +94,8 @@ void RouteTableOutput::updateActions()
     const bool shown = available();
     m_export->setEnabled(shown);
     m_print->setEnabled(shown);
+    // The edit menu's 导出… follows too.
+    MenuCommands::conditionsChanged();
 }
 
 QString RouteTableOutput::suggestedPath() const
@@ -158,8 +175,10 @@ void RouteTableOutput::printTable()
     QPrintPreviewDialog dialog(&printer, m_list->window());
     dialog.setObjectName(QStringLiteral("RouteDetailPrintPreview"));
     dialog.setWindowTitle(QStringLiteral("打印预览"));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            [&table](QPrinter *target) { table.paint(target); });
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&table](QPrinter *target) {
+        if (!table.paint(target))
+            reportPrintFailure(*target);
+    });
     makeKeyboardReachable(&dialog);
     dialog.exec();
 }

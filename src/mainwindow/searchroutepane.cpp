@@ -98,14 +98,25 @@ SearchRoutePane::SearchRoutePane(QWidget *content, AnchorLayout *layout)
 void SearchRoutePane::registerReplyHandlers(std::function<SearchRoutePane *()> pane)
 {
     ReplyDispatch::registerHandler(ActionNames::SearchRouteList,
-                                   [pane](const QByteArray &body, const MyHTTPSocket &) {
+                                   [pane](const QByteArray &body, const MyHTTPSocket &socket) {
                                        if (SearchRoutePane *p = pane())
-                                           p->searchRouteListCallback(body);
+                                           p->searchReplyArrived(body, socket.currentView);
                                    });
-    Session::registerResumption(ActionNames::ContinueSearchRouteList, [pane] {
-        if (SearchRoutePane *p = pane())
-            p->searchRouteList();
-    });
+    ReplyDispatch::registerFailureHandler(ActionNames::SearchRouteList,
+                                          [pane](const MyHTTPSocket &socket) {
+                                              if (SearchRoutePane *p = pane())
+                                                  p->searchFailed(socket.currentView);
+                                          });
+    Session::registerResumption(
+        ActionNames::ContinueSearchRouteList,
+        [pane] {
+            if (SearchRoutePane *p = pane())
+                p->searchRouteList();
+        },
+        [pane] {
+            if (SearchRoutePane *p = pane())
+                p->searchDropped();
+        });
 }
 
 void SearchRoutePane::selectCriterion(SearchRouteListData::SearchCriterion criterion)
@@ -142,8 +153,31 @@ void SearchRoutePane::searchRouteList()
     }
     body.add(QStringLiteral("datatype"), m_dataType->sqlDate());
     HttpClient::post(ServiceConfig::baseUrl() + QStringLiteral("searchrouterequest.php"),
-                     ActionNames::SearchRouteList, this, body.toByteArray(),
+                     ActionNames::SearchRouteList, m_requests.issue({}, this), body.toByteArray(),
                      ActionNames::NoContinuation);
+}
+
+void SearchRoutePane::searchReplyArrived(const QByteArray &body, const QObject *view)
+{
+    if (!m_requests.latest(view))
+        return; // a later search replaced it
+    m_requests.finish();
+    searchRouteListCallback(body);
+}
+
+void SearchRoutePane::searchFailed(const QObject *view)
+{
+    if (!m_requests.latest(view))
+        return;
+    m_requests.finish();
+    m_searchButton->setEnabled(true);
+}
+
+// A search already sent keeps the button off until it is answered.
+void SearchRoutePane::searchDropped()
+{
+    if (!m_requests.pending())
+        m_searchButton->setEnabled(true);
 }
 
 void SearchRoutePane::searchRouteListCallback(const QByteArray &body)

@@ -3,6 +3,7 @@
 #include "searchroutelistdata.h"
 
 #include "controls/tavrinlist.h"
+#include "service/requesttag.h"
 
 #include <QObject>
 
@@ -52,6 +53,12 @@ public:
     void SearchRouteClick(QPushButton *button);
     void searchRouteList();
     void searchRouteListCallback(const QByteArray &body);
+    // The search's reply, or its failure on the way; view is the request's tag. What answers a
+    // search that a later one replaced is dropped.
+    void searchReplyArrived(const QByteArray &body, const QObject *view);
+    void searchFailed(const QObject *view);
+    // The revalidation before a search ended without the search being sent.
+    void searchDropped();
     void SearchRouteByCriteria_Pressed(int segment);
     bool SearchRouteRouteList_KeyDown(QKeyEvent *event);
     void SearchRouteRouteList_CellTextPaint(TavrinList::CellStyle &style);
@@ -66,4 +73,5 @@ private:
     SegmentedButton *m_criteria = nullptr;
     DatePicker *m_dataType = nullptr;
     TavrinList *m_routeList = nullptr;
+    RequestSequence m_requests;
 };

@@ -97,12 +97,13 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
     // forgotten then.
     if (!setCookies.isEmpty() && cookieEra == cookieEraCount() && env.updateCookies) {
         QMutexLocker lock(env.lock);
-        env.updateCookies([&setCookies](const QString &stored) -> std::optional<QString> {
-            QJsonObject jar = CookieJar::parse(stored);
-            if (!CookieJar::takeSetCookies(jar, setCookies))
-                return std::nullopt;
-            return CookieJar::serialize(jar);
-        });
+        cookiesNotStored
+            = !env.updateCookies([&setCookies](const QString &stored) -> std::optional<QString> {
+                  QJsonObject jar = CookieJar::parse(stored);
+                  if (!CookieJar::takeSetCookies(jar, setCookies))
+                      return std::nullopt;
+                  return CookieJar::serialize(jar);
+              });
     }
     ReplyDispatch::dispatch(actionName, body, *this);
 }
@@ -110,6 +111,8 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
 void MyHTTPSocket::Event_Error(QNetworkReply::NetworkError error)
 {
     Q_UNUSED(error); // the details mean nothing to the user
+    // The asker first: the message runs an event loop.
+    ReplyDispatch::dispatchFailure(actionName, *this);
     if (const auto &report = ServiceEnvironment::current().reportTransportFailure)
         report();
     else

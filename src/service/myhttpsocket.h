@@ -26,6 +26,8 @@ public:
     // and the cookie era then.
     QString session;
     quint64 cookieEra = 0;
+    // The reply brought cookies that could not be stored (the user has been told).
+    bool cookiesNotStored = false;
 
     // Counts the times the cookie jar was emptied (a logout, a session the service ended). A
     // reply to a request made in an earlier era stores no cookies: they belong to what was

@@ -12,6 +12,12 @@ QHash<QString, ReplyDispatch::Handler> &handlers()
     return table;
 }
 
+QHash<QString, ReplyDispatch::FailureHandler> &failureHandlers()
+{
+    static QHash<QString, ReplyDispatch::FailureHandler> table;
+    return table;
+}
+
 } // namespace
 
 namespace ReplyDispatch {
@@ -34,6 +40,18 @@ void dispatch(const QString &actionName, const QByteArray &body, const MyHTTPSoc
         handler(body, socket);
     else if (!ActionNames::doesNothing(actionName))
         reportUnknownName("ReplyDispatch", actionName);
+}
+
+void registerFailureHandler(const QString &actionName, FailureHandler handler)
+{
+    failureHandlers().insert(actionName, std::move(handler));
+}
+
+void dispatchFailure(const QString &actionName, const MyHTTPSocket &socket)
+{
+    const FailureHandler handler = failureHandlers().value(actionName);
+    if (handler)
+        handler(socket);
 }
 
 } // namespace ReplyDispatch

@@ -47,6 +47,9 @@ public:
         return view && view == m_latest.data() ? m_latest.data() : nullptr;
     }
 
+    // Whether the latest request still waits for its reply.
+    bool pending() const { return !m_latest.isNull(); }
+
     // Forgets the latest tag once its reply has been handled.
     void finish()
     {

@@ -1,16 +1,48 @@
 #include "serviceconfig.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
+
+// The number of groups in one side of an IPv6 address, -1 when it is no row of groups.
+int ipv6Groups(const QString &side)
+{
+    static const QRegularExpression groups(
+        QStringLiteral("^%1(:%1)*$")
+            .arg(QStringLiteral("[0-9A-Fa-f][0-9A-Fa-f]?[0-9A-Fa-f]?[0-9A-Fa-f]?")));
+    if (side.isEmpty())
+        return 0;
+    return groups.match(side).hasMatch() ? int(side.count(u':')) + 1 : -1;
+}
+
+// Eight groups of one to four hexadecimal digits, or fewer with one "::" for the ones left out.
+bool isIpv6(const QString &text)
+{
+    const qsizetype gap = text.indexOf(QStringLiteral("::"));
+    if (gap < 0)
+        return ipv6Groups(text) == 8;
+    const int before = ipv6Groups(text.left(gap));
+    const int behind = ipv6Groups(text.mid(gap + 2));
+    return before >= 0 && behind >= 0 && before + behind < 8;
+}
+
+// Taken with a final "/", so that the service's paths join it under its host and path.
+std::optional<QString> normalised(const QString &url)
+{
+    if (!ServiceConfig::isServiceAddress(url))
+        return std::nullopt;
+    return url.endsWith(u'/') ? url : url + u'/';
+}
 
 // The build refuses a built-in address that is no service address; should one get through,
 // the client has none rather than a wrong one.
 QString checkedBuiltInAddress()
 {
-    const QString url = QStringLiteral(TAVRIN_SERVICE_BASE_URL);
-    return ServiceConfig::isServiceAddress(url) ? url : QString();
+    return normalised(QStringLiteral(TAVRIN_SERVICE_BASE_URL)).value_or(QString());
 }
 
 struct Config
@@ -38,18 +70,30 @@ QString baseUrl()
     return config().baseUrl;
 }
 
+// The rules of cmake/ServiceUrl.cmake, written out the same way.
 bool isServiceAddress(const QString &url)
 {
-    const QUrl u(url, QUrl::StrictMode);
-    return u.isValid() && u.scheme() == u"https" && !u.host().isEmpty() && u.userInfo().isEmpty()
-           && !u.hasQuery() && !u.hasFragment();
+    static const QString label = QStringLiteral("[A-Za-z0-9-]+");
+    static const QRegularExpression address(
+        QStringLiteral("^[Hh][Tt][Tt][Pp][Ss]://(%1(\\.%1)*|\\[([0-9A-Fa-f:]+)\\])"
+                       "(:([0-9][0-9]?[0-9]?[0-9]?[0-9]?))?"
+                       "(/([A-Za-z0-9._~!$&'()*+,=:@/-]|%[0-9A-Fa-f][0-9A-Fa-f])*)?$")
+            .arg(label));
+    const QRegularExpressionMatch match = address.match(url);
+    if (!match.hasMatch())
+        return false;
+    if (match.capturedLength(3) > 0 && !isIpv6(match.captured(3)))
+        return false;
+    const QString port = match.captured(5);
+    return port.isEmpty() || (port.toInt() >= 1 && port.toInt() <= 65535);
 }
 
 bool setBaseUrl(const QString &url)
 {
-    if (!isServiceAddress(url))
+    const std::optional<QString> address = normalised(url);
+    if (!address)
         return false;
-    config().baseUrl = url.endsWith(u'/') ? url : url + u'/';
+    config().baseUrl = *address;
     return true;
 }
 
@@ -60,9 +104,10 @@ QString builtInBaseUrl()
 
 bool setBuiltInBaseUrl(const QString &url)
 {
-    if (!isServiceAddress(url))
+    const std::optional<QString> address = normalised(url);
+    if (!address)
         return false;
-    config().builtInBaseUrl = url;
+    config().builtInBaseUrl = *address;
     return true;
 }
 

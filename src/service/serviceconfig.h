@@ -10,14 +10,16 @@
 // trusted in addition to the system's roots.
 namespace ServiceConfig {
 
-// Whether url can be the service's address: HTTPS with a host, and no user name or password,
-// query or fragment (the service's paths are joined to it, and passwords sent to it). Every
-// address the client is given passes here; the build checks its built-in address the same way
-// (cmake/ServiceUrl.cmake).
+// Whether url can be the service's address: HTTPS with a host name or an IPv6 address and an
+// optional port, and a path of the characters an address holds as they are (a space is
+// written %20); no user name or password, query or fragment (the service's paths are joined to
+// it, and passwords sent to it). Every address the client is given passes here; the build
+// checks its built-in address by the same rules (cmake/ServiceUrl.cmake).
 bool isServiceAddress(const QString &url);
 
-// The base address, always ending in "/". Only a service address is taken: for any other,
-// false and nothing changes.
+// The base address, always ending in "/" (one is added to an address given without it, the
+// built-in one included). Only a service address is taken: for any other, false and nothing
+// changes.
 QString baseUrl();
 bool setBaseUrl(const QString &url);
 // The address the client was built with. Tests and benchmarks stand in for a build made for

@@ -19,9 +19,9 @@ struct ServiceEnvironment
     std::function<QString()> readCookies;
     // Rewrites the stored cookies in one step no other instance can come between: the function
     // gets the stored text and gives the text to store, or nothing to leave it. A failure to
-    // store is reported to the user here.
+    // store is reported to the user here, and the result is false.
     using CookieUpdate = std::function<std::optional<QString>(const QString &)>;
-    std::function<void(const CookieUpdate &)> updateCookies;
+    std::function<bool(const CookieUpdate &)> updateCookies;
     // Names the session stored now; each request carries the name it had when it was sent, so
     // a reply can tell whether the session it answers for is still the one stored.
     std::function<QString()> session;
