@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Draws the application icon and writes it as tavrin.ico (16, 32 and 48 pixels, 32-bit colour).
+"""Draws the application icon: windows/tavrin.ico (16, 32 and 48 pixels, 32-bit colour) and the
+PNG files of the Linux desktop's icon theme, linux/icons/tavrin-<size>.png.
 
 The picture: a railway track running into the distance on a blue rounded square.
 Run it again after changing the drawing; the output is the same for the same script.
-Usage: make-icon.py [output.ico]
+Usage: make-icon.py
 """
 import struct
-import sys
+import zlib
 from pathlib import Path
+
+ICO_SIZES = [16, 32, 48]
+# The sizes desktop menus, launchers and software centres ask the icon theme for.
+PNG_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 
 BACKGROUND = (0x1F, 0x5F, 0xA8)
 TRACK = (0xFF, 0xFF, 0xFF)
@@ -97,6 +102,27 @@ def ico(sizes):
     return bytes(out)
 
 
+def png(size):
+    """An 8-bit RGBA PNG, no time or text chunks, so the same drawing gives the same bytes."""
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    raw = bytearray()
+    for row in draw(size):
+        raw.append(0)  # filter: none
+        for pixel in row:
+            raw += bytes(pixel)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
 if __name__ == "__main__":
-    target = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).with_name("tavrin.ico")
-    target.write_bytes(ico([16, 32, 48]))
+    here = Path(__file__).parent
+    (here / "windows" / "tavrin.ico").write_bytes(ico(ICO_SIZES))
+    icons = here / "linux" / "icons"
+    icons.mkdir(exist_ok=True)
+    for size in PNG_SIZES:
+        (icons / f"tavrin-{size}.png").write_bytes(png(size))
