@@ -159,6 +159,14 @@ private slots:
         jar = {};
         CookieJar::takeSetCookies(jar, large);
         QVERIFY(withinBounds(jar));
+        // A jar filled exactly to its header bound still takes a new value of the same size.
+        const qsizetype half = (CookieJar::kMaxHeaderBytes - 2) / 2 - 1; // "; " and "=" apart
+        jar = {};
+        QVERIFY(CookieJar::takeSetCookies(jar, {cookie(1, half), cookie(2, half)}));
+        QCOMPARE(CookieJar::headerValue(jar).size(), CookieJar::kMaxHeaderBytes);
+        QByteArray renewed = cookie(1, half);
+        renewed.back() = 'w';
+        QVERIFY(CookieJar::takeSetCookies(jar, {renewed}));
         jar = {};
         CookieJar::takeSetCookies(jar, small);
         QCOMPARE(jar.size(), CookieJar::kMaxCookies);

@@ -70,8 +70,10 @@ bool fitIn(QJsonObject &jar, const QString &name, const QJsonValue &value)
     const bool known = jar.contains(name);
     if (!known && jar.size() >= kMaxCookies)
         return false;
-    const qsizetype others = headerBytes(jar) - (known ? *cookieBytes(name, jar.value(name)) : 0);
-    if (others + (others > 0 ? 2 : 0) + *bytes > kMaxHeaderBytes)
+    QJsonObject others = jar;
+    others.remove(name);
+    const qsizetype othersBytes = headerBytes(others);
+    if (othersBytes + (othersBytes > 0 ? 2 : 0) + *bytes > kMaxHeaderBytes)
         return false;
     jar.insert(name, value);
     return true;
