@@ -2,6 +2,7 @@
 // first line of an input is the stored jar, the others are header values.
 #include "service/cookiejar.h"
 
+#include <algorithm>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -21,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (reread != jar || CookieJar::headerValue(reread) != CookieJar::headerValue(jar))
             __builtin_trap();
     }
-    CookieJar::headerValue(jar);
+    // Whatever was stored or set, the header sent back stays one header within its bounds.
+    const QByteArray header = CookieJar::headerValue(jar);
+    if (jar.size() > CookieJar::kMaxCookies || header.size() > CookieJar::kMaxHeaderBytes
+        || std::any_of(header.begin(), header.end(),
+                       [](char c) { return (uchar(c) < 0x20 && c != '\t') || c == 0x7f; }))
+        __builtin_trap();
     return 0;
 }

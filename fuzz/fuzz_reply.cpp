@@ -13,7 +13,26 @@
 
 namespace {
 
-// Reads every cell of every row of a line's stations, measured from each pass of a station.
+// Indexes to read of a range [first, end): all of a short one; of a long one its first and last
+// few and some spread between, so that one input's work stays bounded however many rows a
+// reply makes (a line may have a million), while both ends and the edges past them are read.
+template <typename Read>
+void sample(qint64 first, qint64 end, Read read)
+{
+    constexpr qint64 kAll = 64;
+    if (end - first <= kAll) {
+        for (qint64 i = first; i < end; ++i)
+            read(i);
+        return;
+    }
+    for (qint64 i = 0; i < kAll / 4; ++i) {
+        read(first + i);
+        read(end - 1 - i);
+        read(first + (end - first) * i / (kAll / 4));
+    }
+}
+
+// Reads the cells of a line's stations, measured from each pass of a station.
 void readRouteDetail(const QByteArray &body)
 {
     const RouteDetailReply::Result reply = RouteDetailReply::decode(body);
@@ -26,20 +45,20 @@ void readRouteDetail(const QByteArray &body)
     selection.fromStationID = stations.isEmpty() ? 0 : stations.constFirst().id;
     SearchRouteStationListData model(stations, selection);
     qint64 shownRows = 0; // header rows included
-    for (qint64 s = -1; s <= model.SectionCount(); ++s) {
+    for (qint64 s = 0; s < model.SectionCount(); ++s)
+        shownRows += 1 + std::max<qint64>(model.RowCount(s), 0);
+    sample(-1, model.SectionCount() + 1, [&](qint64 s) {
         model.SectionTitle(s);
         const qint64 rows = model.RowCount(s);
-        for (qint64 r = -1; r <= rows; ++r) {
+        sample(-1, rows + 1, [&](qint64 r) {
             model.RowData(s, r);
             model.getAppearanceByRow(s, r);
             model.getMileageToSelectedStation(s, r, rows - 1 - r, -1);
             model.getMileageToSelectedStation(s, r, -1, r);
             model.getRowInSection(s, r);
-        }
-        shownRows += 1 + std::max<qint64>(rows, 0);
-    }
-    for (qint64 r = -1; r <= shownRows; ++r)
-        model.getSectionByRow(r);
+        });
+    });
+    sample(-1, shownRows + 1, [&](qint64 r) { model.getSectionByRow(r); });
 }
 
 } // namespace

@@ -240,6 +240,7 @@ struct StandinService::Private
                 QHttpServerResponder &&responder);
     void hold(QHttpServerResponder &&responder, QTcpSocket *socket, const Reply &reply,
               int delayMs);
+    void drip(QHttpServerResponder &&responder, QTcpSocket *socket);
 
     struct Pending
     {
@@ -365,6 +366,7 @@ struct StandinService::Private
         }
         case Fault::None:
         case Fault::NoAnswer:
+        case Fault::Drip:
             break;
         }
         return {};
@@ -856,6 +858,9 @@ void StandinService::Private::handle(const QHttpServerRequest &request, QTcpSock
     } else if (switches.fault == Fault::NoAnswer) {
         hold(std::move(responder), socket, Reply(), -1);
         return;
+    } else if (switches.fault == Fault::Drip) {
+        drip(std::move(responder), socket);
+        return;
     } else if (switches.fault != Fault::None) {
         reply = faultReply(switches.fault);
     } else if (switches.refusal) {
@@ -894,4 +899,16 @@ void StandinService::Private::hold(QHttpServerResponder &&responder, QTcpSocket 
         if (held->socket && held->socket->state() == QAbstractSocket::ConnectedState)
             write(held->responder, held->socket, held->reply);
     });
+}
+
+void StandinService::Private::drip(QHttpServerResponder &&responder, QTcpSocket *socket)
+{
+    // Held like a reply that never comes, so that nothing else answers the request; the bytes
+    // go out on the connection directly, as long as it stays open.
+    hold(std::move(responder), socket, Reply(), -1);
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
+                  "Content-Length: 100000000\r\n\r\n{");
+    auto *timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+    timer->start(200);
 }

@@ -31,6 +31,7 @@ public:
         EmptyBody,     // status 200, no body at all
         HugeBody,      // status 200, a refusing envelope padded to hugeBodySize() bytes
         NoAnswer,      // the request is read and never answered
+        Drip,          // status 200 and a long body promised, then one byte every 200 ms, for ever
     };
     Q_ENUM(Fault)
 

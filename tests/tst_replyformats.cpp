@@ -1,6 +1,7 @@
 // What the client reads from and writes to the wire: form bodies, the cookie jar, the envelope.
 #include "service/cookiejar.h"
 #include "service/formbody.h"
+#include "service/loginreply.h"
 #include "service/replyenvelope.h"
 #include "service/serviceconfig.h"
 #include "service/stationdetailreply.h"
@@ -60,6 +61,10 @@ private slots:
         QTest::newRow("names that are not tokens")
             << QStringLiteral(R"({"a b":"1","lang":"zh","x\u0000":"2","名":"3","sid":"s"})")
             << QByteArray("lang=zh; sid=s");
+        // Stored by an earlier version: a value with a line break or a NUL would go out raw.
+        QTest::newRow("values with control characters")
+            << QStringLiteral(R"({"a":"x\ry","b":"1","c":"\u0000","d":"\u007f"})")
+            << QByteArray("b=1");
     }
     void cookieHeaderFromJar()
     {
@@ -105,6 +110,16 @@ private slots:
         QTest::newRow("only names that are not tokens")
             << QStringLiteral(R"({"a":"1"})") << QByteArrayList{"a\tb=1", "x@y=2"} << false
             << QStringLiteral(R"({"a":"1"})");
+        // A browser ignores a cookie whose name or value holds a control character other
+        // than a tab; stored, it would split or end the Cookie header of every later request.
+        QTest::newRow("values with control characters are ignored")
+            << QStringLiteral(R"({"a":"1"})") << QByteArrayList{"crtest=abc\rX-Injected-CR: yes",
+                                                                QByteArray("n=a\0b", 5),
+                                                                "c=a\x01z",
+                                                                "d=a\x7f",
+                                                                "t=a\tb",
+                                                                "ok=1"}
+            << true << QStringLiteral(R"({"a":"1","ok":"1","t":"a\tb"})");
         QTest::newRow("jar that is not an object is replaced")
             << QStringLiteral("not json") << QByteArrayList{"sid=s"} << true
             << QStringLiteral(R"({"sid":"s"})");
@@ -118,6 +133,54 @@ private slots:
         QJsonObject jar = CookieJar::parse(before);
         QCOMPARE(CookieJar::takeSetCookies(jar, setCookies), taken);
         QCOMPARE(CookieJar::serialize(jar), after);
+    }
+
+    // However many and however large the cookies a service sets, the jar stays within what a
+    // browser keeps and the Cookie header within what a server reads.
+    void jarIsBounded()
+    {
+        const auto cookie = [](int i, qsizetype bytes) -> QByteArray {
+            const QByteArray name = "c" + QByteArray::number(i);
+            return name + '=' + QByteArray(bytes - name.size(), 'v');
+        };
+        const auto withinBounds = [](const QJsonObject &jar) {
+            return jar.size() <= CookieJar::kMaxCookies
+                   && CookieJar::headerValue(jar).size() <= CookieJar::kMaxHeaderBytes;
+        };
+
+        QJsonObject jar;
+        QVERIFY(!CookieJar::takeSetCookies(jar, {cookie(1, CookieJar::kMaxCookieBytes + 1)}));
+        QVERIFY(CookieJar::takeSetCookies(jar, {cookie(1, CookieJar::kMaxCookieBytes)}));
+        QCOMPARE(jar.size(), 1);
+
+        QByteArrayList large, small;
+        for (int i = 0; i < 60; ++i) {
+            large << cookie(100 + i, 4000);
+            small << cookie(200 + i, 10);
+        }
+        jar = {};
+        CookieJar::takeSetCookies(jar, large);
+        QVERIFY(withinBounds(jar));
+        // A jar filled exactly to its header bound still takes a new value of the same size.
+        const qsizetype half = (CookieJar::kMaxHeaderBytes - 2) / 2 - 1; // "; " and "=" apart
+        jar = {};
+        QVERIFY(CookieJar::takeSetCookies(jar, {cookie(1, half), cookie(2, half)}));
+        QCOMPARE(CookieJar::headerValue(jar).size(), CookieJar::kMaxHeaderBytes);
+        QByteArray renewed = cookie(1, half);
+        renewed.back() = 'w';
+        QVERIFY(CookieJar::takeSetCookies(jar, {renewed}));
+        jar = {};
+        CookieJar::takeSetCookies(jar, small);
+        QCOMPARE(jar.size(), CookieJar::kMaxCookies);
+        // A full jar still takes a new value of a cookie it holds.
+        QVERIFY(CookieJar::takeSetCookies(jar, {"c200=new"}));
+        QCOMPARE(jar.value(u"c200"), QJsonValue(u"new"_s));
+
+        // A jar stored by an earlier version is read back within the same bounds.
+        QJsonObject stored;
+        for (int i = 0; i < 60; ++i)
+            stored.insert(u"c"_s + QString::number(i), QString(4000, u'v'));
+        QVERIFY(withinBounds(CookieJar::parse(CookieJar::serialize(stored))));
     }
 
     void repeatedSetCookieHeadersAreSplit()
@@ -173,6 +236,30 @@ private slots:
             QCOMPARE(e->accepted(), accepted);
             QCOMPARE(e->confirmString, confirmString);
         }
+    }
+
+    // An account reply carries the user's id, token and a table of a few dozen short texts.
+    // One past a size no account reaches is not understood, and so never stored.
+    void accountRepliesPastTheirBoundAreMalformed_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the bound") << kMaxAccountReplyBytes << true;
+        QTest::newRow("one byte more") << kMaxAccountReplyBytes + 1 << false;
+        QTest::newRow("60 MB") << qsizetype(60) * 1024 * 1024 << false;
+    }
+    void accountRepliesPastTheirBoundAreMalformed()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, accepted);
+        QByteArray body
+            = "{\"confirmed\":true,\"success\":true,\"data\":{\"uid\":7,\"token\":\"t\","
+              "\"limitationexplaination\":{\"x\":[\"x\",\"";
+        body += QByteArray(size - body.size() - 5, 'p') + "\"]}}}";
+        QCOMPARE(body.size(), size);
+        const ReplyKind expected = accepted ? ReplyKind::Accepted : ReplyKind::Malformed;
+        QCOMPARE(decodeLoginReply(body).kind, expected);
+        QCOMPARE(decodeAutoLoginReply(body).kind, expected);
     }
 
     void leafValuesAreReadTolerantly_data()

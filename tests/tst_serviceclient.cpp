@@ -169,6 +169,7 @@ private slots:
         standin.newSettings();
         ServiceConfig::setCaCertificates(standin.service.caCertificates());
         ServiceConfig::setTransferTimeoutMs(60 * 1000);
+        ServiceConfig::setRequestTimeLimitMs(3 * 60 * 1000);
         // Qt keeps a connection with the TLS settings of its first request; tests change them.
         NetworkAccess::manager()->clearConnectionCache();
         handled.clear();
@@ -326,6 +327,26 @@ private slots:
         QCOMPARE(handled.size(), 0);
         if (kind == u"untrusted") // nothing reached the service in the clear
             QCOMPARE(standin.service.requests().size(), 0);
+    }
+
+    // Replies that trickle in without end never trip the inactivity timeout. Each request still
+    // ends within its time limit, with the network message, and frees its connection: a
+    // request after six of them (the connections Qt opens to one host) is answered.
+    void tricklingRepliesEndAtTheTimeLimit()
+    {
+        MessageRecorder boxes;
+        ServiceConfig::setRequestTimeLimitMs(1000);
+        standin.service.setFault(StandinService::Fault::Drip,
+                                 QStringLiteral("searchrouterequest.php"));
+        for (int i = 0; i < 6; ++i)
+            post(QStringLiteral("searchrouterequest.php"));
+        QVERIFY(QTest::qWaitFor([&] { return boxes.boxes.size() == 6; }, 5000));
+        QCOMPARE(boxes.take(), Boxes(6, kNetworkMessage));
+        QCOMPARE(handled.size(), 0);
+        post(QStringLiteral("applogout.php"));
+        QVERIFY(waitForReplies(1, 5000));
+        QTRY_COMPARE(standin.service.pendingReplies(), 0);
+        standin.service.resetSwitches();
     }
 
     // A change of the extra certificates reaches the next connection, in both directions and

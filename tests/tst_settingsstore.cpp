@@ -609,6 +609,19 @@ private slots:
         }
     }
 
+    // A value that once made the file large leaves no free pages behind when it shrinks: the
+    // file takes the room of what it holds.
+    void fileShrinksWithItsValues()
+    {
+        const QString path = app->settingsFilePath();
+        app->setSetting(QStringLiteral("currentUserData"), QString(8 * 1024 * 1024, u'x'));
+        QVERIFY(QFileInfo(path).size() > 8 * 1024 * 1024);
+        app->setSetting(QStringLiteral("currentUserData"), QStringLiteral("{}"));
+        QCOMPARE(app->getSetting(QStringLiteral("currentUserData")), QStringLiteral("{}"));
+        QVERIFY2(QFileInfo(path).size() < 256 * 1024,
+                 qPrintable(QString::number(QFileInfo(path).size())));
+    }
+
     // Only its owner may read the file: one made readable by others is tightened when it is
     // opened, and folders the client creates for it are its owner's only.
     void settingsFileAndFoldersAreOwnerOnly()

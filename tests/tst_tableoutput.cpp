@@ -30,6 +30,7 @@
 #include <QPrinterInfo>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -95,6 +96,50 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A flat table of many rows, more than any real line has.
+class ManyRows : public ListDataSource
+{
+public:
+    explicit ManyRows(qint64 rows)
+        : m_rows(rows)
+    {}
+    qint64 SectionCount() const override { return 1; }
+    qint64 RowCount(qint64) const override { return m_rows; }
+    QStringList RowData(qint64, qint64 row) const override
+    {
+        return {u"站%1"_s.arg(row), QString::number(row), u"=1+1"_s};
+    }
+
+private:
+    qint64 m_rows;
+};
+
+// The table output of a list of its own, showing a line of the given name.
+struct LoneTable
+{
+    explicit LoneTable(qint64 rows, const QString &lineName = u"测试线"_s)
+        : name(lineName)
+    {
+        list.setColumnCount(3);
+        list.setDataSource(std::make_shared<ManyRows>(rows));
+        output = new RouteTableOutput(&list, [this] {
+            return std::optional(RouteTableOutput::Line{name, u"1"_s, u"2021-02-07"_s});
+        });
+    }
+    TavrinList list;
+    QString name;
+    RouteTableOutput *output; // the list's
+};
+
+QWidget *visibleDialog(const char *className)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->inherits(className))
+            return widget;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -222,6 +267,128 @@ private slots:
         QCOMPARE(parseCsv(QString::fromUtf8(bytes.mid(3))), rows);
     }
 
+    // Text from the service never runs as a spreadsheet formula; numbers stay numbers.
+    void csvKeepsFormulasText_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("=") << u"=1+1"_s << u"'=1+1"_s;
+        QTest::newRow("+") << u"+86 10"_s << u"'+86 10"_s;
+        QTest::newRow("-") << u"-2+3"_s << u"'-2+3"_s;
+        QTest::newRow("@") << u"@SUM(A1)"_s << u"'@SUM(A1)"_s;
+        QTest::newRow("tab") << u"\t=1"_s << u"'\t=1"_s;
+        QTest::newRow("carriage return, quoted") << u"\r=1"_s << u"\"'\r=1\""_s;
+        QTest::newRow("quotes inside") << u"=\"x\""_s << u"\"'=\"\"x\"\"\""_s;
+        QTest::newRow("negative number") << u"-12"_s << u"-12"_s;
+        QTest::newRow("signed fraction") << u"+3.5"_s << u"+3.5"_s;
+        QTest::newRow("dash of no distance") << u"—"_s << u"—"_s;
+        QTest::newRow("= further in") << u"a=b"_s << u"a=b"_s;
+    }
+    void csvKeepsFormulasText()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, field);
+        QCOMPARE(QString::fromUtf8(TableExport::csv({row({cell, u"x"_s})}).mid(3)),
+                 field + u",x\r\n"_s);
+    }
+
+    // One row is one line and one cell one column in the tab-separated text.
+    void tabTextKeepsRowsAndColumns()
+    {
+        const QByteArray text = TableExport::tabText(
+            {row({u"a\tb"_s, u"one\ntwo"_s, u"cr\r\nlf"_s, u"ls\u2028ps\u2029"_s}), row({u"x"_s})});
+        QCOMPARE(QString::fromUtf8(text), u"a b\tone two\tcr  lf\tls ps \nx\n"_s);
+    }
+
+    // The suggested name shows what it is: nothing invisible or turning the text's direction,
+    // no hidden file, nothing that names another folder.
+    void suggestedNamesAreSafe_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << u"陇海线"_s << u"陇海线 2021-02-07.csv"_s;
+        QTest::newRow("right-to-left override")
+            << u"A\u202Evsc.exe"_s << u"A_vsc.exe 2021-02-07.csv"_s;
+        QTest::newRow("invisible characters")
+            << u"x\u200By\u200Dz\uFEFF\u2028w"_s << u"x_y_z__w 2021-02-07.csv"_s;
+        QTest::newRow("leading dots") << u"..隐藏"_s << u"隐藏 2021-02-07.csv"_s;
+        QTest::newRow("folders and controls")
+            << u"a/b\\c:d\u0001"_s << u"a_b_c_d_ 2021-02-07.csv"_s;
+    }
+    void suggestedNamesAreSafe()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, file);
+        LoneTable table(1, line);
+        QCOMPARE(QFileInfo(table.output->suggestedPath()).fileName(), file);
+    }
+
+    // A long line name is shortened to what file systems take, date and extension kept; a name
+    // too long for them is reported as such, not as a full disk.
+    void longNamesAreShortenedOrReported()
+    {
+        LoneTable table(1, QString(200, u'线'));
+        const QString suggested = QFileInfo(table.output->suggestedPath()).fileName();
+        QVERIFY2(suggested.toUtf8().size() <= 248, qPrintable(suggested));
+        QVERIFY(suggested.startsWith(u"线线线"_s));
+        QVERIFY(suggested.endsWith(u"… 2021-02-07.csv"_s));
+        QTemporaryDir dir;
+        QVERIFY(table.output->exportTo(dir.filePath(suggested), TableExport::Format::Csv));
+
+        QString reason;
+        QVERIFY(!TableExport::save(dir.filePath(QString(200, u'线') + u".csv"_s), "x", &reason));
+        QCOMPARE(reason, u"文件名太长，请换一个短一些的名字。"_s);
+        QCOMPARE(entries(dir.path()), QStringList{suggested});
+    }
+
+    // Far more rows than a line has are written a batch at a time, with progress once it takes
+    // a while; 取消 leaves nothing behind and says nothing more.
+    void longTablesAreWrittenWithProgress()
+    {
+        LoneTable table(20000);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"t.csv"_s);
+        QVERIFY(table.output->exportTo(path, TableExport::Format::Csv));
+        const QByteArray csv = readAll(path);
+        QCOMPARE(csv.count("\r\n"), 20000);
+        QVERIFY(csv.endsWith("站19999,19999,'=1+1\r\n"));
+
+        QFile::remove(path);
+        table.output->setProgressDelay(0);
+        MessageRecorder boxes;
+        bool shown = false;
+        QTimer::singleShot(0, this, [&shown] {
+            if (auto *progress
+                = qobject_cast<QProgressDialog *>(visibleDialog("QProgressDialog"))) {
+                shown = progress->objectName() == u"RouteDetailExportProgress"_s;
+                progress->cancel();
+            }
+        });
+        QVERIFY(!table.output->exportTo(path, TableExport::Format::Csv));
+        QVERIFY(shown);
+        QCOMPARE(entries(dir.path()), QStringList());
+        QCOMPARE(boxes.take(), Boxes());
+    }
+
+    // A table of hundreds of pages is not laid out for printing; the message names export.
+    void hugeTablesAreNotPrinted()
+    {
+        LoneTable table(20000);
+        MessageRecorder boxes;
+        bool previewed = false;
+        QTimer::singleShot(0, this, [&previewed] {
+            if (QWidget *preview = visibleDialog("QPrintPreviewDialog")) {
+                previewed = true;
+                static_cast<QDialog *>(preview)->reject();
+            }
+        });
+        table.output->printTable();
+        QVERIFY(!previewed);
+        const Boxes shown = boxes.take();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().second.contains(u"“导出…”"_s), qPrintable(shown.first().second));
+    }
+
     void failedWriteLeavesNothingBehind_data()
     {
         QTest::addColumn<QString>("failure");
@@ -300,6 +467,39 @@ private slots:
         stations()->copyAll();
         QCOMPARE(QString::fromUtf8(readAll(tabPath)), QApplication::clipboard()->text());
         QCOMPARE(entries(dir.path()), (QStringList{u"陇海线.csv"_s, u"陇海线.txt"_s}));
+    }
+
+    // The rows are the line's shown when the command runs, under that line's name: a line that
+    // lands while the dialog is open is not what is saved.
+    void exportTakesTheRowsShownWhenItRuns()
+    {
+        QVERIFY(openLine(u"陇海线"_s));
+        const QList<QStringList> before = shownCells();
+        standin.service.setDelay(300, u"searchroutedetailrequest.php"_s);
+        w->SearchRouteInput()->setText(u"沈大线"_s);
+        QTest::keyClick(w->SearchRouteInput(), Qt::Key_Return);
+        QVERIFY(settled());
+        QCOMPARE(w->SearchRouteRouteList()->rowCount(), 1);
+        TavrinList *results = w->SearchRouteRouteList();
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
+                          results->visualRect(results->indexOfRow(0)).center());
+
+        QTemporaryDir dir;
+        QString suggested;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            suggested = name->text();
+            QTRY_COMPARE(w->RouteDetailRouteName()->text(), u"沈大线"_s);
+            dialog->setDirectory(dir.path());
+            name->setText(suggested);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QVERIFY(output()->exportTable());
+        QCOMPARE(suggested, u"陇海线 2021-02-07.csv"_s);
+        QCOMPARE(parseCsv(QString::fromUtf8(readAll(dir.filePath(suggested)).mid(3))), before);
     }
 
     // What cannot be written is reported in one box naming the file; nothing is created.
@@ -492,6 +692,28 @@ private slots:
             QCOMPARE(shown.size(), last - first + 1);
             next = last + 1;
         }
+    }
+
+    // A line name of any length stays clear of the page label and the date in the heading.
+    void longTitlesAreShortenedInTheHeading()
+    {
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+            QSKIP("pdftotext is not installed (Debian package poppler-utils)");
+        TablePages pages({row({u"r"_s})}, {u"h"_s}, {1},
+                         {QString(80, u'长'), u"第12页"_s, u"2021-02-07"_s});
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(u"p.pdf"_s));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        QVERIFY(pages.paint(&printer));
+        QProcess extract;
+        extract.start(u"pdftotext"_s, {u"-layout"_s, printer.outputFileName(), u"-"_s});
+        QVERIFY(extract.waitForFinished(30000));
+        const QString first
+            = QString::fromUtf8(extract.readAllStandardOutput()).trimmed().section(u'\n', 0, 0);
+        QVERIFY2(QRegularExpression(u"^长+… +第12页 +2021-02-07$"_s).match(first).hasMatch(),
+                 qPrintable(first));
     }
 
     // Ctrl+P in the station list opens the preview, Ctrl+P there prints: with no printer

@@ -1,12 +1,20 @@
 #include "tableexport.h"
 
+#include "tablesnapshot.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
 namespace TableExport {
 
 namespace {
+
+// QSaveFile writes "<name>.XXXXXX" beside the file first: that name must fit too.
+constexpr qsizetype kTemporarySuffix = 7;
 
 bool needsQuotes(const QString &field)
 {
@@ -15,67 +23,97 @@ bool needsQuotes(const QString &field)
     });
 }
 
-char16_t *writePlain(char16_t *out, const QString &field)
+bool isNumber(const QString &field)
 {
-    return std::copy(field.utf16(), field.utf16() + field.size(), out);
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    return number.match(field).hasMatch();
 }
 
-char16_t *writeCsvField(char16_t *out, const QString &field)
+// A spreadsheet reads a cell beginning with one of these as a formula; the service's texts
+// must never run as one.
+bool looksLikeFormula(const QString &field)
 {
-    if (!needsQuotes(field))
-        return writePlain(out, field);
-    *out++ = u'"';
-    for (const QChar c : field) {
+    return !field.isEmpty() && QStringView(u"=+-@\t\r").contains(field.front()) && !isNumber(field);
+}
+
+void appendCsvField(QString &out, const QString &field)
+{
+    const QString text = looksLikeFormula(field) ? u'\'' + field : field;
+    if (!needsQuotes(text)) {
+        out += text;
+        return;
+    }
+    out += u'"';
+    for (const QChar c : text) {
         if (c == u'"')
-            *out++ = u'"';
-        *out++ = c.unicode();
+            out += u'"';
+        out += c;
     }
-    *out++ = u'"';
-    return out;
+    out += u'"';
 }
 
-// The rows as text, cells apart by separator, each row ending in lineEnd, each cell written by
-// write. A long line has tens of thousands of cells: they are copied into room taken once, as
-// much as the longest form of every field needs.
-QString joined(const QList<TavrinListRow> &rows, char16_t separator, QStringView lineEnd,
-               char16_t *(*write)(char16_t *, const QString &))
+void appendTabField(QString &out, const QString &field)
 {
-    qsizetype room = 0;
-    for (const TavrinListRow &row : rows) {
-        for (const QString &cell : row.cells)
-            room += 2 * cell.size() + 3; // every character a doubled quote, two quotes, a separator
-        room += lineEnd.size();
+    const qsizetype start = out.size();
+    out += field;
+    for (qsizetype i = start; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            out[i] = u' ';
     }
-    QString text(room, Qt::Uninitialized);
-    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
-    char16_t *out = begin;
-    for (const TavrinListRow &row : rows) {
-        for (qsizetype c = 0; c < row.cells.size(); ++c) {
+}
+
+void appendRow(QString &out, const TavrinListRow &row, Format format)
+{
+    for (qsizetype c = 0; c < row.cells.size(); ++c) {
+        if (format == Format::Csv) {
             if (c > 0)
-                *out++ = separator;
-            out = write(out, row.cells.at(c));
+                out += u',';
+            appendCsvField(out, row.cells.at(c));
+        } else {
+            if (c > 0)
+                out += u'\t';
+            appendTabField(out, row.cells.at(c));
         }
-        out = std::copy(lineEnd.utf16(), lineEnd.utf16() + lineEnd.size(), out);
     }
-    text.truncate(out - begin);
-    return text;
+    out += format == Format::Csv ? QStringView(u"\r\n") : QStringView(u"\n");
+}
+
+QByteArray start(Format format)
+{
+    return format == Format::Csv ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+}
+
+// The ways a save fails, worded for the user. A name too long fails on opening or, where the
+// file is written unnamed and named at the end (Linux), on committing.
+QString failure(const QSaveFile &file, const QString &path, bool opened)
+{
+    if (isFileNameTooLong(QFileInfo(path).fileName()))
+        return QStringLiteral("文件名太长，请换一个短一些的名字。");
+    return (opened ? QStringLiteral("写入文件时出错，磁盘可能已满（%1）。")
+                   : QStringLiteral("无法在这个位置创建文件（%1）。"))
+        .arg(file.errorString());
 }
 
 } // namespace
 
+QByteArray encode(const QList<TavrinListRow> &rows, Format format)
+{
+    QString text;
+    for (const TavrinListRow &row : rows)
+        appendRow(text, row, format);
+    return start(format) + text.toUtf8();
+}
+
 QByteArray csv(const QList<TavrinListRow> &rows)
 {
-    return QByteArray("\xEF\xBB\xBF") + joined(rows, u',', u"\r\n", writeCsvField).toUtf8();
+    return encode(rows, Format::Csv);
 }
 
 QByteArray tabText(const QList<TavrinListRow> &rows)
 {
-    return joined(rows, u'\t', u"\n", writePlain).toUtf8();
-}
-
-QByteArray encode(const QList<TavrinListRow> &rows, Format format)
-{
-    return format == Format::Csv ? csv(rows) : tabText(rows);
+    return encode(rows, Format::TabText);
 }
 
 bool save(const QString &path, const QByteArray &bytes, QString *reason)
@@ -84,14 +122,90 @@ bool save(const QString &path, const QByteArray &bytes, QString *reason)
     // removes what it wrote. It never falls back to writing the target in place.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        *reason = QStringLiteral("无法在这个位置创建文件（%1）。").arg(file.errorString());
+        *reason = failure(file, path, false);
         return false;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *reason = QStringLiteral("写入文件时出错，磁盘可能已满（%1）。").arg(file.errorString());
+        *reason = failure(file, path, true);
         return false;
     }
     return true;
+}
+
+bool save(const QString &path, const TableSnapshot &table, Format format,
+          const std::function<bool(qint64)> &progress, QString *reason)
+{
+    constexpr qint64 kBatch = 4096;
+    reason->clear();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *reason = failure(file, path, false);
+        return false;
+    }
+    QByteArray bytes = start(format);
+    QString text;
+    for (qint64 first = 0; first < table.rowCount(); first += kBatch) {
+        const qint64 end = std::min(first + kBatch, table.rowCount());
+        text.clear();
+        for (qint64 row = first; row < end; ++row)
+            appendRow(text, table.row(row), format);
+        bytes += text.toUtf8();
+        if (file.write(bytes) != bytes.size()) {
+            *reason = failure(file, path, true);
+            return false;
+        }
+        bytes.clear();
+        if (progress && !progress(end)) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        *reason = failure(file, path, true);
+        return false;
+    }
+    return true;
+}
+
+bool isFileNameTooLong(const QString &fileName)
+{
+    const qsizetype room = kMaxFileNameBytes - kTemporarySuffix;
+    return fileName.toUtf8().size() > room || fileName.size() > room;
+}
+
+QString fileName(const QString &name, const QString &tail)
+{
+    const auto clean = [](QString text) {
+        for (QChar &c : text) {
+            const QChar::Category category = c.category();
+            if (QStringView(u"\\/:*?\"<>|").contains(c) || category == QChar::Other_Control
+                || category == QChar::Other_Format || category == QChar::Separator_Line
+                || category == QChar::Separator_Paragraph)
+                c = u'_';
+        }
+        return text;
+    };
+    // No file system takes more characters than this; what lies past it is cut anyway.
+    QString head = clean(name.left(kMaxFileNameBytes));
+    QString end = clean(tail);
+    const auto stripLeading = [](QString &text) {
+        while (!text.isEmpty() && (text.front() == u'.' || text.front().isSpace()))
+            text.remove(0, 1);
+    };
+    stripLeading(head);
+    if (head.isEmpty())
+        stripLeading(end);
+    if (!isFileNameTooLong(head + end))
+        return head + end;
+    // Cut at the last boundary between characters as the reader sees them that fits.
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, head);
+    qsizetype fits = 0;
+    for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) {
+        if (isFileNameTooLong(head.left(at) + u'…' + end))
+            break;
+        fits = at;
+    }
+    return head.left(fits) + u'…' + end;
 }
 
 } // namespace TableExport

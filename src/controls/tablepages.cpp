@@ -139,11 +139,24 @@ void TablePages::paintPage(QPainter &painter, const Layout &layout, int page, in
     const QRectF &area = layout.area;
     painter.setPen(Qt::black);
     const QRectF heading(area.left(), area.top(), area.width(), layout.headingHeight);
+    // The texts come from the service and may be of any length: the middle and right ones keep
+    // a quarter of the width each, the title what is left of the middle, each elided with "…"
+    // where it is longer, so that none runs into another.
+    const double gap = 4 * layout.padding;
+    const auto elided = [&](const QFont &font, const QString &text, double width) {
+        return QFontMetricsF(font, painter.device())
+            .elidedText(text, Qt::ElideRight, std::max(width, 0.0));
+    };
+    const QString middle = elided(layout.body, m_heading.middle, area.width() / 4);
+    const QString right = elided(layout.body, m_heading.right, area.width() / 4);
+    const double middleWidth = layout.bodyMetrics.horizontalAdvance(middle);
+    const QString title
+        = elided(layout.title, m_heading.title, (area.width() - middleWidth) / 2 - gap);
     painter.setFont(layout.title);
-    painter.drawText(heading, Qt::AlignLeft | Qt::AlignVCenter, m_heading.title);
+    painter.drawText(heading, Qt::AlignLeft | Qt::AlignVCenter, title);
     painter.setFont(layout.body);
-    painter.drawText(heading, Qt::AlignHCenter | Qt::AlignVCenter, m_heading.middle);
-    painter.drawText(heading, Qt::AlignRight | Qt::AlignVCenter, m_heading.right);
+    painter.drawText(heading, Qt::AlignHCenter | Qt::AlignVCenter, middle);
+    painter.drawText(heading, Qt::AlignRight | Qt::AlignVCenter, right);
 
     double top = heading.bottom();
     paintRow(painter, layout, m_headings, top);

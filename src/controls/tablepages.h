@@ -12,7 +12,8 @@ class QPagedPaintDevice;
 class QPainter;
 
 // A list's rows set on pages for paper. Every page begins with a heading line (a title on the
-// left, two short texts in the middle and on the right) and the column headings, and ends with
+// left, two short texts in the middle and on the right, each shortened with "…" where it would
+// run into the next) and the column headings, and ends with
 // "第 N 页 / 共 M 页". Columns share the width between the margins in proportion to their
 // shares; a column whose share is 0 is left out, and a cell too long for its column is shortened
 // with "…". Section header rows and the cells the list draws bold are bold.

@@ -1,6 +1,7 @@
 #include "tavrinlist.h"
 
 #include "colorgroup.h"
+#include "tableexport.h"
 #include "tavrinlistdelegate.h"
 #include "tavrinlistmodel.h"
 
@@ -170,6 +171,7 @@ TavrinList::CellStyle TavrinList::cellStyle(const QModelIndex &index, bool selec
     style.section = getSectionByRow(style.row);
     style.rowInSection = getRowInSection(style.section, style.row);
     style.header = index.data(TavrinListModel::RowTagRole).isValid();
+    style.source = m_model->source().get();
     style.selected = selected;
     style.text = index.data().toString();
     if (m_paintHook)
@@ -187,53 +189,29 @@ QString TavrinList::shownCellText(int row, int column) const
 
 QString TavrinList::rowText(int row) const
 {
-    QStringList cells;
-    for (int column = 0; column < columnCount(); ++column)
-        cells.append(shownCellText(row, column));
-    return cells.join(u'\t');
+    return QString::fromUtf8(TableExport::tabText({snapshot().row(row)})).chopped(1);
 }
 
 QString TavrinList::allRowsText() const
 {
-    QString text;
-    for (const TavrinListRow &row : rowsAsShown()) {
-        text += row.cells.join(u'\t');
-        text += u'\n';
-    }
-    return text;
+    return QString::fromUtf8(TableExport::tabText(rowsAsShown()));
 }
 
 QList<TavrinListRow> TavrinList::rowsAsShown() const
 {
+    const TableSnapshot table = snapshot();
     QList<TavrinListRow> rows;
-    const int count = rowCount();
-    const int columns = columnCount();
-    rows.reserve(count);
-    for (int row = 0; row < count; ++row) {
-        // What cellStyle() works out for each cell, here once a row: a long line has thousands.
-        const QModelIndex first = indexOfRow(row);
-        CellStyle rowStyle;
-        rowStyle.row = row;
-        rowStyle.section = getSectionByRow(row);
-        rowStyle.rowInSection = getRowInSection(rowStyle.section, row);
-        rowStyle.header = m_model->isHeader(first);
-        const QStringList texts = m_model->rowTexts(first);
-        TavrinListRow shown;
-        shown.header = rowStyle.header;
-        shown.cells.reserve(columns);
-        for (int column = 0; column < columns; ++column) {
-            CellStyle style = rowStyle;
-            style.column = column;
-            style.text = texts.value(column);
-            if (m_paintHook)
-                m_paintHook(style);
-            shown.cells.append(style.drawnText());
-            if (style.bold && column < 64)
-                shown.boldColumns |= quint64(1) << column;
-        }
-        rows.append(std::move(shown));
-    }
+    rows.reserve(table.rowCount());
+    for (qint64 row = 0; row < table.rowCount(); ++row)
+        rows.append(table.row(row));
     return rows;
+}
+
+TableSnapshot TavrinList::snapshot() const
+{
+    return TableSnapshot(m_model->source(), shownRows(),
+                         m_model->isSectioned() ? 0 : m_model->rowCount(), columnCount(),
+                         m_paintHook, headings());
 }
 
 void TavrinList::copySelectedRow() const

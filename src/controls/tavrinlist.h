@@ -2,6 +2,7 @@
 
 #include "listdatasource.h"
 #include "sectionrows.h"
+#include "tablesnapshot.h"
 #include "tavrinlistcellstyle.h"
 #include "tavrinlistrow.h"
 
@@ -66,11 +67,14 @@ public:
     // is part of it).
     QString shownCellText(int row, int column) const;
     // One row as shown, its cells joined by tabs; every row as shown, one line each, each line
-    // ending in "\n". This is what the copy commands put on the clipboard.
+    // ending in "\n" (a tab or line break inside a cell is a space there, so that a row stays
+    // one line and a cell one column). This is what the copy commands put on the clipboard.
     QString rowText(int row) const;
     QString allRowsText() const;
     // Every row as shown, each cell as drawn; what the copy, save and print commands take.
     QList<TavrinListRow> rowsAsShown() const;
+    // The same rows, taken now and read one by one when asked for.
+    TableSnapshot snapshot() const;
     // Copy the selected row (nothing without one) or every row to the clipboard. Ctrl+C, the
     // edit menu's copy command and the list's context menu ("复制", "复制全部") use them. The
     // context menu also offers the actions the owner adds to the list (QWidget::addAction), after

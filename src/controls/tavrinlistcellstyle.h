@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class ListDataSource;
+
 // What the paint hook of a TavrinList may change for one cell before the list draws it (it is
 // TavrinList::CellStyle there). Row and column are
 // list terms; section and rowInSection are what getSectionByRow and getRowInSection give.
@@ -13,6 +15,9 @@ struct TavrinListCellStyle
     int column = -1;
     qint64 section = -1;
     qint64 rowInSection = -1;
+    // The data source the row comes from: the list's own, or the one a snapshot of the list
+    // keeps after the list has moved on to another.
+    const ListDataSource *source = nullptr;
     bool header = false; // a section header row
     bool selected = false;
     QString text;   // the cell's text; the hook may replace it

@@ -272,6 +272,8 @@ bool SettingsStore::transaction(const std::function<bool(QString *)> &work, QStr
         if (!ok)
             reason = end.msg;
     }
+    if (ok && outermost)
+        compactWhenMostlyFree();
     if (!ok) {
         if (!outermost) {
             sqlExec(QStringLiteral("ROLLBACK TO store_work"));
@@ -283,6 +285,23 @@ bool SettingsStore::transaction(const std::function<bool(QString *)> &work, QStr
             *error = reason;
     }
     return ok;
+}
+
+void SettingsStore::compactWhenMostlyFree()
+{
+    const auto pragma = [this](const char *name) -> qint64 {
+        QList<SqliteDatabase::Row> rows;
+        QString error;
+        if (!DB.exec(QString::fromLatin1(name), {}, &rows, &error) || rows.isEmpty())
+            return 0;
+        return rows.constFirst().begin()->toLongLong();
+    };
+    const qint64 freeBytes = pragma("PRAGMA freelist_count") * pragma("PRAGMA page_size");
+    if (freeBytes < kMostFreeBytes)
+        return;
+    forgetReads();
+    QString error;
+    DB.exec(QStringLiteral("VACUUM"), {}, nullptr, &error);
 }
 
 bool SettingsStore::updateSetting(

@@ -81,6 +81,11 @@ private:
     // no other connection commits between its reads and its writes. Everything work did is
     // undone when it or the commit fails; the reason is then in error.
     bool transaction(const std::function<bool(QString *error)> &work, QString *error = nullptr);
+    // The file is rewritten without its free pages once they take kMostFreeBytes: a value that
+    // made it large (a long reply) leaves nothing behind when it is replaced. Small changes
+    // free a page or two and leave the file as it is.
+    void compactWhenMostlyFree();
+    static constexpr qint64 kMostFreeBytes = 1024 * 1024;
     // Deletes key's row and inserts the new one; for use inside a transaction.
     bool replaceSetting(const QString &key, const QString &value, QString *error);
     // Forgets every value read so far.

@@ -306,7 +306,11 @@ void RouteDetailPane::RouteDetailStationList_CellTextPaint(TavrinList::CellStyle
         style.textColor = kHeaderColor.color(dark);
         return;
     }
-    if (!m_model || style.rowInSection < 0)
+    // The row's own model: a table taken out of the list keeps the line it was taken from.
+    const auto *model = style.source
+                            ? dynamic_cast<const SearchRouteStationListData *>(style.source)
+                            : m_model.get();
+    if (!model || style.rowInSection < 0)
         return;
     switch (style.column) {
     case 0:
@@ -314,9 +318,9 @@ void RouteDetailPane::RouteDetailStationList_CellTextPaint(TavrinList::CellStyle
         style.textColor = LinkColorGroup().color(dark);
         break;
     case 1:
-        if (m_model->getIsXianlusuoByRow(style.section, style.rowInSection))
+        if (model->getIsXianlusuoByRow(style.section, style.rowInSection))
             style.suffix = QStringLiteral("*");
-        if (m_model->getIsJiesuanzhanByRow(style.section, style.rowInSection)) {
+        if (model->getIsJiesuanzhanByRow(style.section, style.rowInSection)) {
             style.bold = true;
             style.underline = true;
             style.textColor = QColor(0xFF, 0xA5, 0x00);

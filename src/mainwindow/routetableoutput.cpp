@@ -11,10 +11,14 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
+#include <QProgressDialog>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -29,15 +33,15 @@ constexpr int kLinkColumn = 9;
 // size; the link column keeps what a header row writes there.
 const QList<double> kPrintShares{9, 15, 7, 7, 18, 15, 7, 7, 7, 4};
 
-QString fileNameOf(const RouteTableOutput::Line &line)
+// A line this long is hundreds of pages on paper: no real line comes near it, and laying it out
+// for the preview would hold the window for minutes. Export takes it instead.
+constexpr int kMaxPrintedRows = 10000;
+
+QString fileNameOf(const RouteTableOutput::Line &line, const QString &extension = QString())
 {
-    QString name = line.name + u' ' + line.dataDate;
-    // The name comes from the service: nothing in it may name another folder or a device.
-    for (QChar &c : name) {
-        if (QStringView(u"\\/:*?\"<>|").contains(c) || c.unicode() < 0x20)
-            c = u'_';
-    }
-    return name;
+    // The name comes from the service: nothing in it may name another folder or a device, hide
+    // the file or read as another name.
+    return TableExport::fileName(line.name, u' ' + line.dataDate + extension);
 }
 
 // The preview's toolbar buttons take no focus of their own; with Tab they do, and Ctrl+P
@@ -102,20 +106,25 @@ QString RouteTableOutput::suggestedPath() const
 {
     const std::optional<Line> line = m_line();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = line ? fileNameOf(*line) : QStringLiteral("车站");
-    return QDir(folder).filePath(name + QStringLiteral(".csv"));
+    const QString name
+        = line ? fileNameOf(*line, QStringLiteral(".csv")) : QStringLiteral("车站.csv");
+    return QDir(folder).filePath(name);
 }
 
 bool RouteTableOutput::exportTable()
 {
     if (!available())
         return false;
+    // The rows shown now: a reply that lands while the dialog is open changes the window, not
+    // what is saved under the name suggested for this line.
+    const TableSnapshot table = m_list->snapshot();
+    const QString suggested = suggestedPath();
     QFileDialog dialog(m_list->window(), QStringLiteral("导出"));
     dialog.setObjectName(QStringLiteral("RouteDetailExportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({kCsvFilter, kTabFilter});
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(suggestedPath());
+    dialog.selectFile(suggested);
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
         dialog.setDefaultSuffix(filter == kTabFilter ? QStringLiteral("txt")
                                                      : QStringLiteral("csv"));
@@ -124,14 +133,36 @@ bool RouteTableOutput::exportTable()
         return false;
     const auto format = dialog.selectedNameFilter() == kTabFilter ? TableExport::Format::TabText
                                                                   : TableExport::Format::Csv;
-    return exportTo(dialog.selectedFiles().constFirst(), format);
+    return write(dialog.selectedFiles().constFirst(), format, table);
 }
 
 bool RouteTableOutput::exportTo(const QString &path, TableExport::Format format)
 {
+    return write(path, format, m_list->snapshot());
+}
+
+bool RouteTableOutput::write(const QString &path, TableExport::Format format,
+                             const TableSnapshot &table)
+{
+    // Shown once the write has taken longer than the delay; the window waits meanwhile.
+    QProgressDialog progress(QStringLiteral("正在导出…"), QStringLiteral("取消"), 0,
+                             int(std::min<qint64>(table.rowCount(), INT_MAX)), m_list->window());
+    progress.setObjectName(QStringLiteral("RouteDetailExportProgress"));
+    progress.setWindowTitle(QStringLiteral("导出"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(m_progressDelayMs);
+    progress.setAutoReset(false);
+    progress.setValue(0);
     QString reason;
-    if (TableExport::save(path, TableExport::encode(m_list->rowsAsShown(), format), &reason))
-        return true;
+    const bool saved = TableExport::save(
+        path, table, format,
+        [&progress](qint64 rows) {
+            progress.setValue(int(std::min<qint64>(rows, INT_MAX)));
+            return !progress.wasCanceled();
+        },
+        &reason);
+    if (saved || reason.isEmpty()) // written, or cancelled by the user
+        return saved;
     Extensions::MsgBox(QStringLiteral("错误"),
                        QStringLiteral("无法保存“%1”。%2")
                            .arg(QDir::toNativeSeparators(QFileInfo(path).fileName()), reason),
@@ -167,6 +198,14 @@ void RouteTableOutput::printTable()
 {
     if (!available())
         return;
+    if (m_list->rowCount() > kMaxPrintedRows) {
+        Extensions::MsgBox(QStringLiteral("提示"),
+                           QStringLiteral("这条线路共有 %1 行，打印需要数百页，超出了打印的范围。"
+                                          "请用“导出…”把它保存为文件。")
+                               .arg(m_list->rowCount()),
+                           QStringLiteral("OK"));
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(&printer);
     // The rows as they are now: a reply that arrives while the preview is open changes the

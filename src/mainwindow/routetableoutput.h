@@ -2,6 +2,7 @@
 
 #include "controls/tableexport.h"
 #include "controls/tablepages.h"
+#include "controls/tablesnapshot.h"
 
 #include <QObject>
 #include <QString>
@@ -38,16 +39,20 @@ public:
     // shows one.
     void updateActions();
 
-    // Asks where to save the table and in which format, then saves it; false when nothing was
-    // saved.
+    // Takes the rows shown, asks where to save them and in which format, then saves them;
+    // false when nothing was saved.
     bool exportTable();
-    // Saves the table; on failure tells the user why and returns false.
+    // Saves the table shown; on failure tells the user why and returns false. A write that
+    // takes longer than the progress delay (a second) shows its progress, with 取消, which
+    // leaves nothing behind and returns false.
     bool exportTo(const QString &path, TableExport::Format format);
-    // "<line> <data date>.csv" in the Documents folder, with characters no file name may hold
-    // replaced.
+    void setProgressDelay(int ms) { m_progressDelayMs = ms; }
+    // "<line> <data date>.csv" in the Documents folder, the name made safe to use and short
+    // enough for file systems (TableExport::fileName).
     QString suggestedPath() const;
 
-    // Opens the print preview, from which the user prints or saves a PDF.
+    // Opens the print preview, from which the user prints or saves a PDF. A table of more rows
+    // than any real line has (hundreds of pages) is not printed: a message names export.
     void printTable();
     // The table on pages, as printTable() and a printer set up by it paint them.
     TablePages pages() const;
@@ -55,8 +60,11 @@ public:
     void setUpPrinter(QPrinter *printer) const;
 
 private:
+    bool write(const QString &path, TableExport::Format format, const TableSnapshot &table);
+
     TavrinList *m_list;
     ShownLine m_line;
     QAction *m_export;
     QAction *m_print;
+    int m_progressDelayMs = 1000;
 };

@@ -6,6 +6,8 @@
 
 LoginReply decodeLoginReply(const QByteArray &reply)
 {
+    if (reply.size() > kMaxAccountReplyBytes)
+        return {};
     const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(reply);
     if (!envelope || !envelope->accepted())
         return LoginReply::notAccepted(envelope);
@@ -29,6 +31,8 @@ LoginReply decodeLoginReply(const QByteArray &reply)
 
 AutoLoginReply decodeAutoLoginReply(const QByteArray &reply)
 {
+    if (reply.size() > kMaxAccountReplyBytes)
+        return {};
     const std::optional<ReplyEnvelope> envelope = ReplyEnvelope::decode(reply);
     if (!envelope || (!envelope->confirmed && !envelope->hasSuccess))
         return {};

@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace {
 
@@ -55,6 +56,13 @@ void MyHTTPSocket::send(const QByteArray &method, QNetworkRequest request, const
     reply->setParent(this);
     connect(reply, &QNetworkReply::downloadProgress, this, &MyHTTPSocket::onDownloadProgress);
     connect(reply, &QNetworkReply::finished, this, &MyHTTPSocket::onFinished);
+    // The transfer timeout only notices silence; a reply that keeps trickling in would hold its
+    // connection, and the requests queued behind it, for ever. Aborted, it is a transport
+    // failure like a timeout.
+    QTimer::singleShot(ServiceConfig::requestTimeLimitMs(), this, [this] {
+        if (m_reply && m_reply->isRunning())
+            m_reply->abort();
+    });
 }
 
 void MyHTTPSocket::onDownloadProgress(qint64 received)

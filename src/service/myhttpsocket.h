@@ -34,7 +34,8 @@ public:
     // forgotten.
     static void forgetCookiesOfRequestsInFlight();
 
-    // Sends the request; the socket is released after its reply or error has been handled.
+    // Sends the request; the socket is released after its reply or error has been handled. A
+    // request still running after ServiceConfig::requestTimeLimitMs() is ended as failed.
     void send(const QByteArray &method, QNetworkRequest request, const QByteArray &body = {});
 
     // A reply was received completely: take its cookies, then hand it to its handler.

@@ -52,6 +52,7 @@ struct Config
     QList<QSslCertificate> extraCa;
     quint64 caRevision = 0;
     int timeoutMs = 60 * 1000;
+    int timeLimitMs = 3 * 60 * 1000;
     qint64 maxReplyBytes = 64ll * 1024 * 1024;
 };
 
@@ -166,6 +167,16 @@ int transferTimeoutMs()
 void setTransferTimeoutMs(int ms)
 {
     config().timeoutMs = ms;
+}
+
+int requestTimeLimitMs()
+{
+    return config().timeLimitMs;
+}
+
+void setRequestTimeLimitMs(int ms)
+{
+    config().timeLimitMs = ms;
 }
 
 qint64 maxReplyBytes()

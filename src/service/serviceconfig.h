@@ -44,6 +44,11 @@ quint64 caCertificatesRevision();
 int transferTimeoutMs();
 void setTransferTimeoutMs(int ms);
 
+// The longest any request may take from start to end, however steadily its reply trickles in:
+// 3 minutes; tests shorten it.
+int requestTimeLimitMs();
+void setRequestTimeLimitMs(int ms);
+
 // Replies larger than this (64 MiB) are not read to the end and count as malformed.
 qint64 maxReplyBytes();
 void setMaxReplyBytes(qint64 bytes);
