@@ -336,7 +336,9 @@ private slots:
         QVERIFY(table.output->exportTo(dir.filePath(suggested), TableExport::Format::Csv));
 
         QString reason;
-        QVERIFY(!TableExport::save(dir.filePath(QString(200, u'线') + u".csv"_s), "x", &reason));
+        // Too long everywhere: 900 bytes of UTF-8 (Linux takes 255), 300 UTF-16 units (Windows
+        // 255).
+        QVERIFY(!TableExport::save(dir.filePath(QString(300, u'线') + u".csv"_s), "x", &reason));
         QCOMPARE(reason, u"文件名太长，请换一个短一些的名字。"_s);
         QCOMPARE(entries(dir.path()), QStringList{suggested});
     }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -83,9 +84,27 @@ void MainWindow::placeOnScreen()
         kept = WindowPlacement::rectFromText(settings.getSetting(kGeometryKey));
         maximized = settings.getSetting(kMaximizedKey) == u"1";
     }
-    if (WindowPlacement::place(this, kContentSize + menu, kMinimumContentSize + menu, kept)
-        && maximized)
+    const bool keptUsed
+        = WindowPlacement::place(this, kContentSize + menu, kMinimumContentSize + menu, kept);
+    if (keptUsed && maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+    m_atDesignedSize = !keptUsed && size() == kContentSize + menu;
+}
+
+// The menu bar's height was taken from a probe before the real bar came in. Where the platform
+// draws the real one a pixel or two higher (Windows' menu font), the content would open that
+// much short of its designed height: the window grows by the difference while its screen holds it.
+void MainWindow::giveContentItsDesignedHeight()
+{
+    if (!m_atDesignedSize || isMaximized() || !layout())
+        return;
+    layout()->activate();
+    const int shortBy = kContentSize.height() - centralWidget()->height();
+    const QScreen *screen = this->screen();
+    if (shortBy <= 0 || shortBy > 8 || !screen)
+        return;
+    if (frameGeometry().bottom() + shortBy <= screen->availableGeometry().bottom())
+        resize(width(), height() + shortBy);
 }
 
 void MainWindow::keepGeometry()
@@ -144,6 +163,7 @@ void MainWindow::showEvent(QShowEvent *event)
     if (!m_opened) {
         m_opened = true;
         Event_Open();
+        giveContentItsDesignedHeight();
     }
 }
 

@@ -91,10 +91,12 @@ private:
     MainWindow();
     void buildControls();
     void placeOnScreen();
+    void giveContentItsDesignedHeight();
     // Keeps the window's size, place and maximised state in the settings file.
     void keepGeometry();
 
     bool m_opened = false;
+    bool m_atDesignedSize = false; // opened at its designed size, not at a kept one or fitted
     SearchRoutePane *m_searchRoute = nullptr;
     RouteDetailPane *m_routeDetail = nullptr;
 };
