@@ -80,6 +80,21 @@ void appendRow(QString &out, const TavrinListRow &row, Format format)
     out += format == Format::Csv ? QStringView(u"\r\n") : QStringView(u"\n");
 }
 
+QString tooLongMessage()
+{
+    return QStringLiteral("文件名太长，请换一个短一些的名字。");
+}
+
+// A name longer than file systems take is refused before anything is written, the same on every
+// platform (some take it, some fail only when the finished file is named).
+bool refuseLongName(const QString &path, QString *reason)
+{
+    if (!isFileNameTooLong(QFileInfo(path).fileName()))
+        return false;
+    *reason = tooLongMessage();
+    return true;
+}
+
 QByteArray start(Format format)
 {
     return format == Format::Csv ? QByteArray("\xEF\xBB\xBF") : QByteArray();
@@ -90,7 +105,7 @@ QByteArray start(Format format)
 QString failure(const QSaveFile &file, const QString &path, bool opened)
 {
     if (isFileNameTooLong(QFileInfo(path).fileName()))
-        return QStringLiteral("文件名太长，请换一个短一些的名字。");
+        return tooLongMessage();
     return (opened ? QStringLiteral("写入文件时出错，磁盘可能已满（%1）。")
                    : QStringLiteral("无法在这个位置创建文件（%1）。"))
         .arg(file.errorString());
@@ -118,6 +133,8 @@ QByteArray tabText(const QList<TavrinListRow> &rows)
 
 bool save(const QString &path, const QByteArray &bytes, QString *reason)
 {
+    if (refuseLongName(path, reason))
+        return false;
     // QSaveFile writes beside the target and renames over it on commit; when anything fails it
     // removes what it wrote. It never falls back to writing the target in place.
     QSaveFile file(path);
@@ -137,6 +154,8 @@ bool save(const QString &path, const TableSnapshot &table, Format format,
 {
     constexpr qint64 kBatch = 4096;
     reason->clear();
+    if (refuseLongName(path, reason))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *reason = failure(file, path, false);
