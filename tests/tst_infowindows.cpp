@@ -176,7 +176,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("fontSize"); // the written size, in pixels; 0: the system font
+        QTest::addColumn<int>("fontSize"); // the designed size, in pixels; 0: the system font
 
         const auto row
             = [](bool about, const char *name, QRect geometry, const QString &text, int fontSize) {

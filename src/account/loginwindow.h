@@ -14,7 +14,7 @@ class TavrinImage;
 // captcha. On an accepted login it stores the new session in the settings and closes itself;
 // on a refusal it shows the service's message and loads a new captcha.
 //
-// It is a single shared instance. The global accessor of the written design, LoginWindow(),
+// It is a single shared instance. Its global accessor
 // is LoginWindow::instance(); the login command uses showModalWithin() instead, which shows
 // the same shared window modally over the main window without blocking. The password lives
 // only in its text field and in the request body built from it.

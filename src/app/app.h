@@ -17,7 +17,7 @@ class QObject;
 // Session and Captcha in account/, the windows). Windows never include this header; they call
 // those classes directly. Everything App defines lives in app/.
 //
-// The global accessor of the written design, App(), is App::instance() in C++.
+// The application object is reached through App::instance().
 class App : public QApplication
 {
     Q_OBJECT

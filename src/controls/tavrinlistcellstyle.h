@@ -23,7 +23,7 @@ struct TavrinListCellStyle
     QString text;   // the cell's text; the hook may replace it
     QString prefix; // put before and after the text, unless the text is empty
     QString suffix;
-    int fontSize = 0; // the written size (see FontSize); 0 keeps the list's font size
+    int fontSize = 0; // the designed size (see FontSize); 0 keeps the list's font size
     bool bold = false;
     bool underline = false;
     QColor textColor;       // invalid: the palette's; not used while the row is selected

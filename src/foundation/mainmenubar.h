@@ -9,7 +9,7 @@ class QMenu;
 // every copy of an item reaches the same handler, bound once by the item's name
 // (MenuCommands).
 //
-// The global accessor of the written design, MainMenuBar(), is MainMenuBar::instance().
+// The one menu bar template is reached through MainMenuBar::instance().
 class MainMenuBar : public QMenuBar
 {
     Q_OBJECT

@@ -8,7 +8,7 @@
 // TAVRIN_ADMIN_CONTACT_EMAIL, TAVRIN_FEEDBACK_GROUP_NUMBER, TAVRIN_PAID_USER_GROUP_NUMBER)
 // and shown as they are, as text only.
 //
-// A single shared instance. The global accessor of the written design, ContactAdminWindow(),
+// A single shared instance. Its global accessor
 // is ContactAdminWindow::instance(); the contact command uses showShared().
 class ContactAdminWindow : public QDialog
 {

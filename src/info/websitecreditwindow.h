@@ -10,7 +10,7 @@ class TavrinImage;
 // The about box: the application's picture, name and version, the service's host and the
 // years the service has run, ending in the current year.
 //
-// A single shared instance. The global accessor of the written design, WebsiteCreditWindow(),
+// A single shared instance. Its global accessor
 // is WebsiteCreditWindow::instance(); the about command uses showModalWithin(), which shows
 // the shared window modally over the main window without blocking.
 class WebsiteCreditWindow : public QDialog

@@ -19,10 +19,10 @@ class SegmentedButton;
 
 // The application's single main window: the left pane (SearchRoutePane) searches lines for a
 // data date and lists what was found; the right pane (RouteDetailPane) shows the stations of the
-// chosen line. The window composes its panes and keeps the written names of their controls and
+// chosen line. The window composes its panes and keeps the names of their controls and
 // operations as one-line forwards.
 //
-// The global accessor of the written design, MainWindow(), is MainWindow::instance(): it
+// MainWindow::instance() is the global accessor: it
 // returns the open main window, or creates and shows a new one.
 class MainWindow : public QMainWindow
 {

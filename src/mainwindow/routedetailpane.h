@@ -23,7 +23,7 @@ class SearchRoutePane;
 // The right pane of the main window: the line chosen in the result list of the search pane (or
 // opened from a station window) with its name, page, data date and stations. It owns its four
 // controls, the shown line's record (`RouteSelected`) and the station list's model
-// (`RouteStationList`). The window keeps the written names as forwards.
+// (`RouteStationList`). The window keeps these names as forwards.
 class RouteDetailPane : public QObject
 {
     Q_OBJECT

@@ -13,7 +13,7 @@ class SearchStationDetailContainer;
 // panel that a scroll bar beside it moves when it is taller than the window. Every load goes
 // through the session gate first; the reply fills the panel.
 //
-// The global accessor of the written design, StationDetailWindow(), is instance(): the open
+// The global accessor is instance(): the open
 // window, or a new one, created shown.
 class StationDetailWindow : public QWidget
 {
