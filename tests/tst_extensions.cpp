@@ -140,7 +140,7 @@ private slots:
         QVERIFY(!links);
     }
 
-    // The written caption "OK" stays OK in the real box, Qt's texts being Chinese: a standard
+    // The caption "OK" stays OK in the real box, Qt's texts being Chinese: a standard
     // button would read "确定".
     void productionBoxKeepsTheOkCaption()
     {

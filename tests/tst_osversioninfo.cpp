@@ -6,6 +6,7 @@
 
 #include <array>
 #include <limits>
+#include <string>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -41,7 +42,9 @@ void TestOSVersionInfo::sharedInstanceIsCreatedOnceUnderConcurrentFirstUse()
 
 void TestOSVersionInfo::sharedValuesComeFromTheSystemAndStayTheSame()
 {
-    const RawOsVersion raw = queryOsVersion();
+    RawOsVersion raw;
+    std::string error;
+    QVERIFY(queryOsVersion(&raw, &error));
     const QString expected = u"Windows %1.%2 (%3)"_s.arg(raw.major).arg(raw.minor).arg(raw.build);
 
     const QString text = OSVersionInfo::VersionString();

@@ -56,14 +56,14 @@ private slots:
         m_standin.service.setFixedCaptcha(u"1234"_s);
     }
 
-    void titlesAreExactlyAsWritten_data()
+    void titlesAreExact_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("title");
         QTest::newRow("main window") << u"main"_s << u"Quorvel - Tavrin"_s;
         QTest::newRow("login window") << u"login"_s << u"登录"_s;
     }
-    void titlesAreExactlyAsWritten()
+    void titlesAreExact()
     {
         QFETCH(QString, window);
         QFETCH(QString, title);

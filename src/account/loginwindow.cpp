@@ -28,7 +28,6 @@
 #include <QPushButton>
 
 #include <limits>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -234,10 +233,9 @@ void LoginWindow::initLoginCapt(const QImage &picture)
 void LoginWindow::LoginButton_Action()
 {
     QString system;
-    try {
-        system = OSVersionInfo::VersionString();
-    } catch (const std::runtime_error &error) {
-        Extensions::MsgBox(u"错误"_s, QString::fromLocal8Bit(error.what()), u"OK"_s);
+    QString error;
+    if (!OSVersionInfo::readVersionString(&system, &error)) {
+        Extensions::MsgBox(u"错误"_s, error, u"OK"_s);
         return;
     }
     m_loginButton->setEnabled(false);

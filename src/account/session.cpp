@@ -15,8 +15,6 @@
 
 #include <QHash>
 
-#include <stdexcept>
-
 namespace {
 
 struct Resumption
@@ -183,11 +181,10 @@ QString current()
 void loginByToken(QObject *view, const QString &callback)
 {
     QString system;
-    try {
-        system = OSVersionInfo::VersionString();
-    } catch (const std::runtime_error &error) {
+    QString error;
+    if (!OSVersionInfo::readVersionString(&system, &error)) {
         // Only a system without the version query gets here; nothing is sent then.
-        showError(QString::fromLocal8Bit(error.what()));
+        showError(error);
         return;
     }
     const QByteArray body

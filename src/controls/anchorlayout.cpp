@@ -26,12 +26,6 @@ void AnchorLayout::addWidget(QWidget *widget, const QRect &geometry, Qt::Edges a
     invalidate();
 }
 
-void AnchorLayout::setReferenceSize(const QSize &size)
-{
-    m_referenceSize = size;
-    invalidate();
-}
-
 void AnchorLayout::addItem(QLayoutItem *item)
 {
     const QRect geometry = item->widget() ? item->widget()->geometry() : item->geometry();
@@ -99,7 +93,7 @@ void AnchorLayout::setGeometry(const QRect &rect)
         m_referenceSize = area.size();
     // Straight to the widget: a layout item would shrink a widget of fixed height to its style's
     // size hint and centre it (a line edit is 20 pixels high in the Windows style, not the 22
-    // written), where every control must sit exactly where it is placed.
+    // it is given), where every control must sit exactly where it is placed.
     for (const Entry &entry : std::as_const(m_entries))
         entry.item->widget()->setGeometry(
             place(entry.geometry, entry.anchors, m_referenceSize, area));

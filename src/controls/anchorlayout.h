@@ -20,7 +20,6 @@ public:
 
     void addWidget(QWidget *widget, const QRect &geometry,
                    Qt::Edges anchors = Qt::LeftEdge | Qt::TopEdge);
-    void setReferenceSize(const QSize &size);
     QSize referenceSize() const { return m_referenceSize; }
 
     // Items added without a geometry (QLayout::addWidget) keep their current geometry,

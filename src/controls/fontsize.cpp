@@ -4,7 +4,7 @@
 
 namespace FontSize {
 
-QFont written(QFont font, int size)
+QFont designed(QFont font, int size)
 {
     font.setPixelSize(size);
     return font;
@@ -12,7 +12,7 @@ QFont written(QFont font, int size)
 
 void apply(QWidget *widget, int size)
 {
-    widget->setFont(written(widget->font(), size));
+    widget->setFont(designed(widget->font(), size));
 }
 
 } // namespace FontSize

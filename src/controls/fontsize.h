@@ -11,8 +11,8 @@ class QWidget;
 // high at 96 DPI, in a 37-pixel label).
 namespace FontSize {
 
-// font at the designed size.
-QFont written(QFont font, int size);
+// The font at the designed size.
+QFont designed(QFont font, int size);
 // Gives the widget's own font the designed size.
 void apply(QWidget *widget, int size);
 

@@ -110,7 +110,6 @@ public:
 
     // The hook is also asked when a screen reader reads a cell, so it should only style it.
     void setCellPaintHook(CellPaintHook hook) { m_paintHook = std::move(hook); }
-    const CellPaintHook &cellPaintHook() const { return m_paintHook; }
     void setCellClickHook(CellClickHook hook) { m_clickHook = std::move(hook); }
     void setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
 

@@ -60,7 +60,7 @@ void TavrinListDelegate::initStyleOption(QStyleOptionViewItem *option,
     option->text = style.drawnText();
     if (style.fontSize > 0 || style.bold || style.underline) {
         if (style.fontSize > 0)
-            option->font = FontSize::written(option->font, style.fontSize);
+            option->font = FontSize::designed(option->font, style.fontSize);
         if (style.bold)
             option->font.setBold(true);
         if (style.underline)

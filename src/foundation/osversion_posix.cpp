@@ -37,10 +37,9 @@ RawOsVersion parseReleaseText(std::string_view release)
     return version;
 }
 
-RawOsVersion queryOsVersion()
+bool queryOsVersion(RawOsVersion *version, std::string *)
 {
     utsname names{};
-    if (uname(&names) != 0)
-        return {};
-    return parseReleaseText(names.release);
+    *version = uname(&names) == 0 ? parseReleaseText(names.release) : RawOsVersion{};
+    return true;
 }

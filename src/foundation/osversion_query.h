@@ -19,12 +19,11 @@ struct RawOsVersion
 // OSVersionInfo calls it once per process.
 //
 // Windows: fills a zeroed OSVERSIONINFOEXA through GetVersionExA, looked up in Kernel32 at run
-// time. When the call fails the record stays zero-filled and all three numbers are 0.
-// Throws std::runtime_error naming "GetVersionExA" and "Kernel32" when the function cannot be
-// found.
+// time. When the call fails the record stays zero-filled and all three numbers are 0. When the
+// function cannot be found the result is false and error names "GetVersionExA" and "Kernel32".
 //
-// Elsewhere: the kernel release of uname(), read by parseReleaseText. Never throws.
-RawOsVersion queryOsVersion();
+// Elsewhere: the kernel release of uname(), read by parseReleaseText. Always true.
+bool queryOsVersion(RawOsVersion *version, std::string *error);
 
 // The text the service receives as "system": "Windows <major>.<minor> (<build>)", the numbers in
 // plain decimal without digit grouping.
@@ -35,8 +34,9 @@ std::string osVersionText(const RawOsVersion &version);
 // function lets a test program take the path where the lookup fails; `function` must have the
 // signature of GetVersionExA. `module` is a name LoadLibrary accepts ("Kernel32" means
 // kernel32.dll); a module that is not yet loaded is loaded and kept.
-// Throws std::runtime_error "Function not found: <function> in <module>" when either is missing.
-RawOsVersion queryOsVersionFrom(const char *module, const char *function);
+// False with error "Function not found: <function> in <module>" when either is missing.
+bool queryOsVersionFrom(const char *module, const char *function, RawOsVersion *version,
+                        std::string *error);
 #endif
 
 #ifndef _WIN32

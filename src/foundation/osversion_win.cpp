@@ -11,7 +11,6 @@
 #endif
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -30,13 +29,13 @@ HMODULE moduleNamed(const char *module)
 }
 
 // Looked up by name at run time rather than linked: the version query must not depend on what the
-// import library of the build machine declares.
+// import library of the build machine declares. Null when the module or the function is missing.
 GetVersionExAFunction findGetVersionExA(const char *module, const char *function)
 {
     HMODULE handle = moduleNamed(module);
     FARPROC address = handle ? GetProcAddress(handle, function) : nullptr;
     if (!address)
-        throw std::runtime_error(std::string("Function not found: ") + function + " in " + module);
+        return nullptr;
     // FARPROC is a generic function pointer; going through void (*)() keeps the cast well defined
     // in the compiler's eyes.
     return reinterpret_cast<GetVersionExAFunction>(reinterpret_cast<void (*)()>(address));
@@ -44,22 +43,28 @@ GetVersionExAFunction findGetVersionExA(const char *module, const char *function
 
 } // namespace
 
-RawOsVersion queryOsVersionFrom(const char *module, const char *function)
+bool queryOsVersionFrom(const char *module, const char *function, RawOsVersion *version,
+                        std::string *error)
 {
+    const GetVersionExAFunction getVersionExA = findGetVersionExA(module, function);
+    if (!getVersionExA) {
+        if (error)
+            *error = std::string("Function not found: ") + function + " in " + module;
+        return false;
+    }
     OSVERSIONINFOEXA info{};
     info.dwOSVersionInfoSize = sizeof(info);
 
     // The result is deliberately not examined: on failure the zero-filled record gives 0.0 (0).
-    findGetVersionExA(module, function)(reinterpret_cast<OSVERSIONINFOA *>(&info));
+    getVersionExA(reinterpret_cast<OSVERSIONINFOA *>(&info));
 
-    RawOsVersion version;
-    version.major = info.dwMajorVersion;
-    version.minor = info.dwMinorVersion;
-    version.build = info.dwBuildNumber;
-    return version;
+    version->major = info.dwMajorVersion;
+    version->minor = info.dwMinorVersion;
+    version->build = info.dwBuildNumber;
+    return true;
 }
 
-RawOsVersion queryOsVersion()
+bool queryOsVersion(RawOsVersion *version, std::string *error)
 {
-    return queryOsVersionFrom("Kernel32", "GetVersionExA");
+    return queryOsVersionFrom("Kernel32", "GetVersionExA", version, error);
 }

@@ -2,9 +2,18 @@
 
 #include "osversion_query.h"
 
+#include <string>
+
 OSVersionInfo::OSVersionInfo()
-    : OSVersionInfo(queryOsVersion())
-{}
+{
+    RawOsVersion raw;
+    std::string error;
+    // Unreadable, the numbers are 0, as after a failing GetVersionExA.
+    const bool read = queryOsVersion(&raw, &error);
+    *this = OSVersionInfo(read ? raw : RawOsVersion{});
+    if (!read)
+        m_error = QString::fromStdString(error);
+}
 
 OSVersionInfo::OSVersionInfo(const RawOsVersion &raw)
     : m_major(raw.major)
@@ -15,7 +24,6 @@ OSVersionInfo::OSVersionInfo(const RawOsVersion &raw)
 
 const OSVersionInfo &OSVersionInfo::sharedInstance()
 {
-    // A throwing constructor leaves the static uninitialised, so a later call retries the query.
     static const OSVersionInfo instance;
     return instance;
 }
@@ -38,6 +46,18 @@ QString OSVersionInfo::BuildVersion()
 QString OSVersionInfo::VersionString()
 {
     return sharedInstance().versionString();
+}
+
+bool OSVersionInfo::readVersionString(QString *text, QString *error)
+{
+    const OSVersionInfo &shared = sharedInstance();
+    if (!shared.m_error.isEmpty()) {
+        if (error)
+            *error = shared.m_error;
+        return false;
+    }
+    *text = shared.versionString();
+    return true;
 }
 
 QString OSVersionInfo::versionString() const

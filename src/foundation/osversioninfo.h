@@ -15,11 +15,9 @@ public:
     // The single instance, created by the first call of this or any of the static methods below
     // and kept for the life of the process. Creation is thread-safe.
     //
-    // Errors: on Windows, if GetVersionExA cannot be found in Kernel32, creation throws
-    // std::runtime_error naming both, and every static method below passes it on. Nothing is
-    // stored then; the next call tries again. An exception must not leave a Qt slot or event
-    // handler (that ends the process), so a caller reached from the event loop catches it.
-    // A failing GetVersionExA is not an error: the numbers are then 0 and the build "0".
+    // On a Windows without GetVersionExA in Kernel32 the version cannot be read: the numbers are
+    // then 0 and the build "0", and readVersionString gives the reason. A failing GetVersionExA
+    // is no error: the numbers are 0 as well.
     static const OSVersionInfo &sharedInstance();
 
     static qint64 MajorVersion();
@@ -27,8 +25,11 @@ public:
     static QString BuildVersion();
     // "Windows" + " " + major + "." + minor + " (" + build + ")", numbers in plain decimal.
     static QString VersionString();
+    // VersionString, or false with the reason the version cannot be read (naming the function
+    // and the module). A login sends nothing then.
+    static bool readVersionString(QString *text, QString *error);
 
-    // Asks the operating system (see sharedInstance for the errors).
+    // Asks the operating system.
     OSVersionInfo();
     explicit OSVersionInfo(const RawOsVersion &raw);
 
@@ -44,4 +45,6 @@ private:
     QString m_buildPhase;
     // Built by osVersionText, which the Windows test program run under Wine shares.
     QString m_text;
+    // Why the operating system could not be asked; empty when it was.
+    QString m_error;
 };

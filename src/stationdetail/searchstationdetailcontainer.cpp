@@ -29,7 +29,7 @@ SearchStationDetailContainer::SearchStationDetailContainer(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     resize(designSize());
 
-    // Prompt and value of each row, in the written tab order.
+    // Prompt and value of each row, in the designed tab order.
     int row = 0;
     const auto pair = [this, &row](const char *name, const QString &prompt, QLabel *value) {
         const QString base = QStringLiteral("StationDetail") + QString::fromLatin1(name);

@@ -22,7 +22,7 @@ StationOnRoute::StationOnRoute(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     resize(designSize());
-    // Created in the written tab order.
+    // Created in the designed tab order.
     m_routeName = PlainLabel::place(new SearchRouteButton(this), "RouteName", {0, 0, 300, 27},
                                     QStringLiteral("线路名"));
     m_currStation = PlainLabel::place(new QLabel(this), "CurrStation", {100, 39, 100, 20},

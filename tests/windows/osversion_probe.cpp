@@ -5,24 +5,25 @@
 //
 // The first line is the text the client sends as "system". Each MODULE FUNCTION pair then adds a
 // line with the same query through that module and function name, so that the lookup can fail:
-// a failed lookup prints "error: " and the exception's text. Several queries share one process
+// a failed lookup prints "error: " and the query's reason. Several queries share one process
 // because starting a Windows program under Wine costs far more than the queries.
 
 #include "foundation/osversion_query.h"
 
 #include <cstdio>
-#include <stdexcept>
+#include <string>
 
 namespace {
 
 template <typename Query>
 void printQuery(Query query)
 {
-    try {
-        std::printf("%s\n", osVersionText(query()).c_str());
-    } catch (const std::runtime_error &error) {
-        std::printf("error: %s\n", error.what());
-    }
+    RawOsVersion version;
+    std::string error;
+    if (query(&version, &error))
+        std::printf("%s\n", osVersionText(version).c_str());
+    else
+        std::printf("error: %s\n", error.c_str());
 }
 
 } // namespace
@@ -33,8 +34,10 @@ int main(int argc, char **argv)
         std::fputs("usage: osversion_probe [MODULE FUNCTION]...\n", stderr);
         return 64;
     }
-    printQuery([] { return queryOsVersion(); });
+    printQuery(queryOsVersion);
     for (int i = 1; i + 1 < argc; i += 2)
-        printQuery([&] { return queryOsVersionFrom(argv[i], argv[i + 1]); });
+        printQuery([&](RawOsVersion *version, std::string *error) {
+            return queryOsVersionFrom(argv[i], argv[i + 1], version, error);
+        });
     return 0;
 }
