@@ -3,6 +3,7 @@
 // shortcuts of the menu, end to end against the stand-in service.
 #include "app/app.h"
 #include "app/startup.h"
+#include "clientdriver.h"
 #include "controls/segmentedbutton.h"
 #include "controls/tavrinimage.h"
 #include "foundation/appidentity.h"
@@ -69,13 +70,6 @@ private:
     {
         const auto *label = window->findChild<QLabel *>(name);
         return label ? label->text() : u"(no label %1)"_s.arg(name);
-    }
-
-    // True once every request sent has been answered and handled.
-    static bool settled()
-    {
-        return QTest::qWaitFor(
-            [] { return App::instance()->findChildren<MyHTTPSocket *>().isEmpty(); }, 10000);
     }
 
     // Closes the window (through its close box) and waits until it is gone.

@@ -3,6 +3,7 @@
 #include "account/session.h"
 #include "app/app.h"
 #include "app/startup.h"
+#include "clientdriver.h"
 #include "controls/colorgroup.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
@@ -93,37 +94,6 @@ private:
     TavrinList *results() const { return w->SearchRouteRouteList(); }
     TavrinList *stations() const { return w->RouteDetailStationList(); }
 
-    static bool settled(int timeoutMs = 10000)
-    {
-        return QTest::qWaitFor(
-            [] { return App::instance()->findChildren<MyHTTPSocket *>().isEmpty(); }, timeoutMs);
-    }
-
-    bool search(const QString &text, int segment = 0)
-    {
-        w->SearchRouteByCriteria()->setSelectedSegment(segment);
-        w->SearchRouteInput()->setText(text);
-        QTest::keyClick(w->SearchRouteInput(), Qt::Key_Return);
-        return QTest::qWaitFor([this] { return w->SearchRouteSearchButton()->isEnabled(); }, 10000)
-               && settled();
-    }
-
-    void click(TavrinList *list, int row, int column)
-    {
-        const QModelIndex index = list->indexOfRow(row, column);
-        list->scrollTo(index);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-    }
-
-    // Searches by line name and opens the line found.
-    bool openLine(const QString &name)
-    {
-        if (!search(name, 1) || results()->rowCount() != 1)
-            return false;
-        click(results(), 0, 0);
-        return settled() && w->RouteDetailRouteName()->text() == name;
-    }
-
     int rowOf(const QString &name) const
     {
         for (int r = 0; r < stations()->rowCount(); ++r) {
@@ -189,10 +159,10 @@ private slots:
     void openFromAStationSearchAndRemeasure()
     {
         MessageRecorder boxes;
-        QVERIFY(search(u"鞍山"_s));
+        QVERIFY(search(w, u"鞍山"_s));
         QCOMPARE(results()->rowCount(), 5); // 鞍山: 哈大线, 沈大线; 鞍山西: 哈大客专
         QCOMPARE(results()->cellText(2, 0), u"沈大线"_s);
-        click(results(), 2, 0);
+        clickCell(results(), 2, 0);
         QVERIFY(settled());
         QCOMPARE(boxes.take(), Boxes());
 
@@ -218,7 +188,7 @@ private slots:
         // Re-measure from 营口's branch station 老边, further down.
         const int laobian = 1 + kToDalian.size() + 1 + 8;
         QCOMPARE(stations()->cellText(laobian, 1), u"老边"_s);
-        click(stations(), laobian, 6);
+        clickCell(stations(), laobian, 6);
         QCOMPARE(stations()->selectedRow(), laobian);
         QCOMPARE(w->RouteSelected()->fromStationName, u"老边"_s);
         QCOMPARE(w->RouteSelected()->branchID, 2);
@@ -255,7 +225,7 @@ private slots:
     // Ctrl+C and 编辑 › 复制 copy the selected row of either list, and are not the "c" key.
     void copySelectedRow()
     {
-        QVERIFY(openLine(u"沈大线"_s));
+        QVERIFY(openLine(w, u"沈大线"_s));
         const int row = rowOf(u"浑河线路所"_s);
         stations()->selectRow(row);
         stations()->setFocus();
@@ -279,12 +249,12 @@ private slots:
     // Two quick choices, the first reply held back: the second line is shown, under its name.
     void staleReplyIsDropped()
     {
-        QVERIFY(search(u"鞍山"_s));
+        QVERIFY(search(w, u"鞍山"_s));
         standin.service.setDelay(1500, kDetailPath);
-        click(results(), 1, 0); // 哈大线
+        clickCell(results(), 1, 0); // 哈大线
         QTRY_COMPARE(standin.service.pendingReplies(), 1);
         standin.service.setDelay(0, kDetailPath);
-        click(results(), 2, 0); // 沈大线
+        clickCell(results(), 2, 0); // 沈大线
         QTRY_COMPARE(w->RouteDetailRouteName()->text(), u"沈大线"_s);
         QVERIFY(settled());
         QCOMPARE(standin.service.requests(kDetailPath).size(), 2);
@@ -326,15 +296,15 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         QFETCH(Boxes, boxes);
-        QVERIFY(search(u"鞍山"_s));
-        click(results(), 2, 0);
+        QVERIFY(search(w, u"鞍山"_s));
+        clickCell(results(), 2, 0);
         QVERIFY(settled());
         const QStringList before = paneState();
         const auto model = w->RouteStationList();
 
         // The real reply is held back; the bad one arrives in its place, for the same request.
         standin.service.setDelay(800, kDetailPath);
-        click(results(), 1, 0);
+        clickCell(results(), 1, 0);
         const auto sockets = App::instance()->findChildren<MyHTTPSocket *>();
         QCOMPARE(sockets.size(), 1);
         MessageRecorder recorder;
@@ -350,7 +320,7 @@ private slots:
 
     void refusalFromTheService()
     {
-        QVERIFY(openLine(u"沈大线"_s));
+        QVERIFY(openLine(w, u"沈大线"_s));
         const QStringList before = paneState();
         standin.service.setFault(StandinService::Fault::MalformedJson, kDetailPath);
         MessageRecorder recorder;
@@ -403,7 +373,7 @@ private slots:
             {"province", u"辽阳"_s, 5, QString(), QColor(), false},
             {"distance", u"辽阳"_s, 6, u"65"_s, QColor(), false},
         };
-        QVERIFY(openLine(u"沈大线"_s));
+        QVERIFY(openLine(w, u"沈大线"_s));
         const QColor own = stations()->palette().color(QPalette::Text);
         const TextRecorder drawn(stations()->viewport());
         for (const Case &c : cases) {
@@ -421,7 +391,7 @@ private slots:
         }
 
         // A line post that is a settlement station: "*" and bold underlined orange.
-        QVERIFY(openLine(u"陇海线"_s));
+        QVERIFY(openLine(w, u"陇海线"_s));
         const int lingbaoRow = rowOf(u"灵宝西线路所"_s);
         const QModelIndex lingbao = stations()->indexOfRow(lingbaoRow, 1);
         stations()->scrollTo(lingbao);
@@ -442,7 +412,7 @@ private slots:
     // A line post without a name draws nothing, not a lone "*".
     void emptyNameDrawsNothing()
     {
-        QVERIFY(openLine(u"沈大线"_s));
+        QVERIFY(openLine(w, u"沈大线"_s));
         standin.service.setDelay(800, kDetailPath);
         w->getRouteDetail();
         const auto sockets = App::instance()->findChildren<MyHTTPSocket *>();
@@ -466,14 +436,14 @@ private slots:
     void pageLabelShowsTheRemarks()
     {
         MessageRecorder boxes;
-        QVERIFY(openLine(u"沈大线"_s));
+        QVERIFY(openLine(w, u"沈大线"_s));
         QLabel *page = w->RouteDetailPageNo();
         QVERIFY(!page->isEnabled());
         QCOMPARE(page->palette().color(QPalette::WindowText), QColor(44, 44, 46));
         QTest::mouseClick(page, Qt::LeftButton);
         QCOMPARE(boxes.take(), Boxes());
 
-        QVERIFY(openLine(u"陇海线"_s));
+        QVERIFY(openLine(w, u"陇海线"_s));
         QCOMPARE(page->text(), u"· 21 ·"_s); // sent as a number
         QVERIFY(page->isEnabled());
         QTest::mouseClick(page, Qt::LeftButton);
@@ -504,7 +474,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(int, selected);
         QFETCH(int, expected);
-        QVERIFY(openLine(line));
+        QVERIFY(openLine(w, line));
         stations()->selectRow(selected);
         QTest::keyClick(stations(), Qt::Key_T);
         QCOMPARE(stations()->selectedRow(), expected);
@@ -512,7 +482,7 @@ private slots:
 
     void stationListActions()
     {
-        QVERIFY(openLine(u"沈大线"_s));
+        QVERIFY(openLine(w, u"沈大线"_s));
         const int hunhe = rowOf(u"浑河线路所"_s);
         const int liaoyang = rowOf(u"辽阳"_s);
         // The data date of the line shown, not the date picked since.
@@ -520,13 +490,13 @@ private slots:
 
         // An empty "限" takes the click without selecting; a filled one is explained.
         stations()->selectRow(-1);
-        click(stations(), liaoyang, 0);
+        clickCell(stations(), liaoyang, 0);
         QCOMPARE(stations()->selectedRow(), -1);
-        click(stations(), hunhe, 0);
+        clickCell(stations(), hunhe, 0);
         QTRY_COMPARE(limitations, QStringList{u"客行包票"_s});
         QCOMPARE(stations()->selectedRow(), hunhe);
 
-        click(stations(), liaoyang, 9);
+        clickCell(stations(), liaoyang, 9);
         QCOMPARE(stations()->selectedRow(), liaoyang);
         QTRY_COMPARE(opened.size(), 1); // once the press is done
         QTest::keyClick(stations(), Qt::Key_Return);
@@ -557,7 +527,7 @@ private slots:
                 && settled());
         QCOMPARE(standin.service.requests(kSearchPath).last().field(u"stationname"), u"辽阳"_s);
         QCOMPARE(w->SearchRouteByCriteria()->selectedSegment(), 0);
-        click(stations(), hunhe, 1);
+        clickCell(stations(), hunhe, 1);
         QTRY_COMPARE(w->SearchRouteInput()->text(), u"浑河线路所"_s);
         QVERIFY(QTest::qWaitFor([this] { return w->SearchRouteSearchButton()->isEnabled(); })
                 && settled());
@@ -578,9 +548,9 @@ private slots:
     {
         QFETCH(int, column);
         QFETCH(bool, down);
-        QVERIFY(openLine(u"哈大线"_s));
+        QVERIFY(openLine(w, u"哈大线"_s));
         int row = rowOf(u"沈阳北"_s);
-        click(stations(), row, column);
+        clickCell(stations(), row, column);
         if (down) {
             QTest::keyClick(stations(), Qt::Key_Down);
             ++row;
@@ -609,8 +579,8 @@ private slots:
     {
         QFETCH(int, column);
         QFETCH(bool, signedIn);
-        QVERIFY(search(u"鞍山"_s));
-        click(results(), 2, 0);
+        QVERIFY(search(w, u"鞍山"_s));
+        clickCell(results(), 2, 0);
         QVERIFY(settled());
         QCOMPARE(w->RouteDetailRouteName()->text(), u"沈大线"_s);
         const int row = rowOf(u"浑河线路所"_s);
@@ -633,12 +603,12 @@ private slots:
                                         Session::forceLogin(ActionNames::NoContinuation, nullptr);
                                     });
         standin.service.setDelay(300, kDetailPath);
-        click(results(), 1, 0);
+        clickCell(results(), 1, 0);
         QTRY_COMPARE(standin.service.pendingReplies(), 1);
         if (!signedIn)
             App::instance()->clearSettings();
 
-        click(stations(), row, column);
+        clickCell(stations(), row, column);
         QTRY_VERIFY(boxShown);
         QVERIFY(landed);
         QVERIFY(settled());
@@ -649,7 +619,7 @@ private slots:
     // Return on a line row of the result list opens it; the key is left to the list.
     void returnInTheResultListOpensTheLine()
     {
-        QVERIFY(search(u"鞍山"_s));
+        QVERIFY(search(w, u"鞍山"_s));
         results()->selectRow(4);
         results()->setFocus();
         QTest::keyClick(results(), Qt::Key_Return);
@@ -658,7 +628,7 @@ private slots:
         // The search kind of the list, not the segment selected now.
         QCOMPARE(w->RouteSelected()->fromStationName, u"鞍山西"_s);
         w->SearchRouteByCriteria()->setSelectedSegment(1);
-        click(results(), 2, 0);
+        clickCell(results(), 2, 0);
         QVERIFY(settled());
         QCOMPARE(w->RouteSelected()->fromStationName, u"鞍山"_s);
         QCOMPARE(w->RouteSelected()->fromStationID, 10015);
@@ -667,10 +637,10 @@ private slots:
     // 沈阳北 starts and ends the loop line: a click on its second pass measures from there.
     void clickOnTheSecondPassOfALoopLine()
     {
-        QVERIFY(openLine(u"沈阳环线"_s));
+        QVERIFY(openLine(w, u"沈阳环线"_s));
         QCOMPARE(stations()->rowCount(), 7);
         QCOMPARE(stations()->cellText(6, 1), u"沈阳北"_s);
-        click(stations(), 6, 6);
+        clickCell(stations(), 6, 6);
         QCOMPARE(w->RouteSelected()->appearanceID, 2);
         QStringList measured;
         for (int r = 0; r < stations()->rowCount(); ++r)
@@ -682,16 +652,16 @@ private slots:
     // the line shown under the pointer.
     void resultListHeadersAndCollapsedSections()
     {
-        QVERIFY(search(u"鞍山"_s));
+        QVERIFY(search(w, u"鞍山"_s));
         QVERIFY(results()->isHeaderRow(0));
-        click(results(), 0, 0);
+        clickCell(results(), 0, 0);
         QTest::qWait(50);
         QVERIFY(settled());
         QCOMPARE(standin.service.requests(kDetailPath).size(), 0);
 
         results()->collapse(results()->indexOfRow(0));
         QCOMPARE(results()->cellText(2, 0), u"哈大客专"_s);
-        click(results(), 2, 0);
+        clickCell(results(), 2, 0);
         QVERIFY(settled());
         QCOMPARE(standin.service.requests(kDetailPath).size(), 1);
         QCOMPARE(standin.service.requests(kDetailPath).first().field(u"routeversionid"), u"2103"_s);
@@ -728,14 +698,14 @@ private slots:
     // A long line: re-measuring keeps the scroll position and the selection.
     void longLineKeepsItsScrollPosition()
     {
-        QVERIFY(openLine(u"陇海线"_s));
+        QVERIFY(openLine(w, u"陇海线"_s));
         QCOMPARE(stations()->rowCount(), 63);
         QScrollBar *bar = stations()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0); // once the list has laid its rows out
         bar->setValue(bar->maximum());
         const int scroll = bar->value();
         QVERIFY(scroll > 0);
-        click(stations(), 60, 7); // 榆中, km 1735
+        clickCell(stations(), 60, 7); // 榆中, km 1735
         QCOMPARE(bar->value(), scroll);
         QCOMPARE(stations()->selectedRow(), 60);
         QCOMPARE(stations()->cellText(60, 8), u"0"_s);
@@ -745,8 +715,8 @@ private slots:
         // With TAVRIN_SCREENSHOT set, the picture of the README is taken here.
         const QString file = qEnvironmentVariable("TAVRIN_SCREENSHOT");
         if (!file.isEmpty()) {
-            QVERIFY(openLine(u"陇海线"_s));
-            click(stations(), rowOf(u"郑州"_s), 6);
+            QVERIFY(openLine(w, u"陇海线"_s));
+            clickCell(stations(), rowOf(u"郑州"_s), 6);
             QVERIFY(w->grab().save(file));
         }
     }
@@ -766,7 +736,7 @@ private slots:
     {
         QFETCH(int, column);
         QFETCH(QString, tip);
-        QVERIFY(openLine(u"沈大线"_s));
+        QVERIFY(openLine(w, u"沈大线"_s));
         TavrinList *list = stations();
         const QModelIndex index = list->indexOfRow(rowOf(u"浑河线路所"_s), column);
         const QPoint at = list->visualRect(index).center();
@@ -779,7 +749,7 @@ private slots:
     // Last: a reply that arrives after the main window closed opens no window.
     void replyAfterTheWindowClosed()
     {
-        QVERIFY(openLine(u"沈大线"_s));
+        QVERIFY(openLine(w, u"沈大线"_s));
         standin.service.setDelay(500, kDetailPath);
         w->getRouteDetail();
         QTRY_COMPARE(standin.service.pendingReplies(), 1);

@@ -2,6 +2,7 @@
 // request, the shapes of the result list, refusals and bad replies, and the list's keys.
 #include "app/app.h"
 #include "app/startup.h"
+#include "clientdriver.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
 #include "controls/tavrinlist.h"
@@ -70,22 +71,7 @@ private:
     TavrinList *list() const { return w->SearchRouteRouteList(); }
     SegmentedButton *criteria() const { return w->SearchRouteByCriteria(); }
 
-    // True once every request sent has been answered and handled.
-    static bool settled(int timeoutMs = 10000)
-    {
-        return QTest::qWaitFor(
-            [] { return App::instance()->findChildren<MyHTTPSocket *>().isEmpty(); }, timeoutMs);
-    }
     int requestCount(const QString &path) const { return standin.service.requests(path).size(); }
-
-    // Types text for a search kind, presses Return in the search field and waits for the reply.
-    bool search(const QString &text, int segment = 0)
-    {
-        criteria()->setSelectedSegment(segment);
-        input()->setText(text);
-        QTest::keyClick(input(), Qt::Key_Return);
-        return QTest::qWaitFor([this] { return button()->isEnabled(); }, 10000) && settled();
-    }
 
     // Shows a reply with these stations and lines through the window's own reply handler.
     void showResult(const QList<int> &linesPerStation)
@@ -143,7 +129,7 @@ private slots:
         QFETCH(int, segment);
         QFETCH(QStringList, rows);
         MessageRecorder boxes;
-        QVERIFY(search(text, segment));
+        QVERIFY(search(w, text, segment));
         QCOMPARE(boxes.take(), Boxes());
         QCOMPARE(shown(list()), rows);
         QCOMPARE(w->RouteList()->searchCriteriaType(), segment);
@@ -189,7 +175,7 @@ private slots:
         QFETCH(QStringList, values);
         MessageRecorder boxes; // the awkward texts find nothing
         w->SearchRouteDataType()->setDate(date);
-        QVERIFY(search(text, segment));
+        QVERIFY(search(w, text, segment));
         const QList<StandinRequest> sent = standin.service.requests(kSearchPath);
         QCOMPARE(sent.size(), 1);
         const StandinRequest r = sent.first();
@@ -224,7 +210,7 @@ private slots:
         QFETCH(QString, refusal);
         QFETCH(StandinService::Fault, fault);
         QFETCH(Boxes, boxes);
-        QVERIFY(search(u"沈阳"_s));
+        QVERIFY(search(w, u"沈阳"_s));
         const QStringList before = shown(list());
         const auto model = w->RouteList();
         QCOMPARE(before.size(), 10);
@@ -233,7 +219,7 @@ private slots:
             standin.service.setRefusal(refusal, kSearchPath);
         standin.service.setFault(fault, kSearchPath);
         MessageRecorder recorder;
-        QVERIFY(search(text));
+        QVERIFY(search(w, text));
         QCOMPARE(recorder.take(), boxes);
         QVERIFY(button()->isEnabled());
         QCOMPARE(shown(list()), before);
@@ -328,14 +314,14 @@ private slots:
         standin.service.setFault(StandinService::Fault::None, path);
         if (app->getUID() == u"0") // a refused revalidation ended the session
             QVERIFY(standin.signIn());
-        QVERIFY(search(u"-AST"_s));
+        QVERIFY(search(w, u"-AST"_s));
         QCOMPARE(list()->rowCount(), 2);
     }
 
     // The reply to a search that a later one replaced is dropped, however late it comes.
     void olderSearchReplyIsDropped()
     {
-        QVERIFY(search(u"沈阳"_s));
+        QVERIFY(search(w, u"沈阳"_s));
         const QStringList expected = shown(list());
 
         standin.service.setDelay(1500, kSearchPath);
@@ -343,7 +329,7 @@ private slots:
         QTest::keyClick(input(), Qt::Key_Return);
         QTRY_COMPARE(standin.service.pendingReplies(), 1);
         standin.service.setDelay(0, kSearchPath);
-        QVERIFY(search(u"沈阳"_s)); // and every reply handled, 鞍山's included
+        QVERIFY(search(w, u"沈阳"_s)); // and every reply handled, 鞍山's included
         QCOMPARE(requestCount(kSearchPath), 3);
         QCOMPARE(input()->text(), u"沈阳"_s);
         QCOMPARE(shown(list()), expected);

@@ -4,6 +4,7 @@
 #include "account/session.h"
 #include "app/app.h"
 #include "app/startup.h"
+#include "clientdriver.h"
 #include "foundation/osversioninfo.h"
 #include "mainwindow/mainwindow.h"
 #include "messagerecorder.h"
@@ -72,13 +73,6 @@ private:
                 return a->menu()->objectName();
         }
         return QString();
-    }
-
-    // True once every request sent has been answered and handled.
-    static bool settled(int timeoutMs = 10000)
-    {
-        return QTest::qWaitFor(
-            [] { return App::instance()->findChildren<MyHTTPSocket *>().isEmpty(); }, timeoutMs);
     }
 
     int requestCount(const QString &path) const { return standin.service.requests(path).size(); }

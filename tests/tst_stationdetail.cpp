@@ -2,6 +2,7 @@
 // loading and walking stations end to end against the stand-in service.
 #include "app/app.h"
 #include "app/startup.h"
+#include "clientdriver.h"
 #include "controls/clicklabel.h"
 #include "controls/colorgroup.h"
 #include "controls/datepicker.h"
@@ -137,11 +138,6 @@ private:
     }
     static QScrollBar *bar() { return window()->StationDetailScrollBar(); }
 
-    static bool settled(int timeoutMs = 10000)
-    {
-        return QTest::qWaitFor(
-            [] { return App::instance()->findChildren<MyHTTPSocket *>().isEmpty(); }, timeoutMs);
-    }
     // True once the window shows the station and every request has been answered.
     static bool shows(qint64 id)
     {
@@ -168,30 +164,11 @@ private:
     static MainWindow *mainWindow() { return MainWindow::instance(); }
     static TavrinList *stationList() { return mainWindow()->RouteDetailStationList(); }
 
-    static void clickCell(TavrinList *list, int row, int column, bool twice = false)
-    {
-        const QModelIndex index = list->indexOfRow(row, column);
-        list->scrollTo(index);
-        const QPoint at = list->visualRect(index).center();
-        if (twice)
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-        else
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    }
-
     // Searches a line by name for the date and opens it in the route detail pane.
     static bool openLine(const QString &name, QDate date)
     {
-        MainWindow *w = mainWindow();
-        w->SearchRouteDataType()->setDate(date);
-        w->SearchRouteByCriteria()->setSelectedSegment(1);
-        w->SearchRouteInput()->setText(name);
-        QTest::keyClick(w->SearchRouteInput(), Qt::Key_Return);
-        if (!QTest::qWaitFor([w] { return w->SearchRouteSearchButton()->isEnabled(); }, 10000)
-            || !settled() || w->SearchRouteRouteList()->rowCount() != 1)
-            return false;
-        clickCell(w->SearchRouteRouteList(), 0, 0);
-        return settled() && w->RouteDetailRouteName()->text() == name;
+        mainWindow()->SearchRouteDataType()->setDate(date);
+        return ::openLine(mainWindow(), name);
     }
 
     // The rows of the station list with this name, top first.

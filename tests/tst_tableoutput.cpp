@@ -3,6 +3,7 @@
 // PDF, the preview opened from the keyboard).
 #include "app/app.h"
 #include "app/startup.h"
+#include "clientdriver.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
 #include "controls/tableexport.h"
@@ -154,26 +155,6 @@ private:
 
     TavrinList *stations() const { return w->RouteDetailStationList(); }
     RouteTableOutput *output() const { return w->RouteDetailTableOutput(); }
-
-    static bool settled()
-    {
-        return QTest::qWaitFor(
-            [] { return App::instance()->findChildren<MyHTTPSocket *>().isEmpty(); }, 10000);
-    }
-
-    bool openLine(const QString &name)
-    {
-        w->SearchRouteByCriteria()->setSelectedSegment(1);
-        w->SearchRouteInput()->setText(name);
-        QTest::keyClick(w->SearchRouteInput(), Qt::Key_Return);
-        if (!settled() || w->SearchRouteRouteList()->rowCount() != 1)
-            return false;
-        TavrinList *results = w->SearchRouteRouteList();
-        const QModelIndex first = results->indexOfRow(0);
-        QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
-                          results->visualRect(first).center());
-        return settled() && w->RouteDetailRouteName()->text() == name;
-    }
 
     // Every row as the list draws it, cell by cell.
     QList<QStringList> shownCells() const
@@ -448,7 +429,7 @@ private slots:
     // what 复制全部 copies.
     void exportedLineReadsBackAsShown()
     {
-        QVERIFY(openLine(u"陇海线"_s));
+        QVERIFY(openLine(w, u"陇海线"_s));
         QCOMPARE(stations()->rowCount(), 63);
         QTemporaryDir dir;
         const QString csvPath = dir.filePath(u"陇海线.csv"_s);
@@ -475,7 +456,7 @@ private slots:
     // lands while the dialog is open is not what is saved.
     void exportTakesTheRowsShownWhenItRuns()
     {
-        QVERIFY(openLine(u"陇海线"_s));
+        QVERIFY(openLine(w, u"陇海线"_s));
         const QList<QStringList> before = shownCells();
         standin.service.setDelay(300, u"searchroutedetailrequest.php"_s);
         w->SearchRouteInput()->setText(u"沈大线"_s);
@@ -507,7 +488,7 @@ private slots:
     // What cannot be written is reported in one box naming the file; nothing is created.
     void exportFailureIsReported()
     {
-        QVERIFY(openLine(u"陇海线"_s));
+        QVERIFY(openLine(w, u"陇海线"_s));
         QTemporaryDir dir;
         MessageRecorder boxes;
         QVERIFY(!output()->exportTo(dir.filePath(u"gone/陇海线.csv"_s), TableExport::Format::Csv));
@@ -523,7 +504,7 @@ private slots:
     // start) is said in one box, as a failed export is.
     void failedPrintingIsReported()
     {
-        QVERIFY(openLine(u"沈大线"_s));
+        QVERIFY(openLine(w, u"沈大线"_s));
         QTemporaryDir dir;
         MessageRecorder boxes;
         bool printed = false;
@@ -577,7 +558,7 @@ private slots:
         };
         QVERIFY(!exportReadsEnabled());
 
-        QVERIFY(openLine(u"沈大线"_s));
+        QVERIFY(openLine(w, u"沈大线"_s));
         QVERIFY(exportReadsEnabled());
         const QHash<QString, bool> items = contextMenu();
         QCOMPARE(items.value(u"导出…"_s), true);
@@ -614,7 +595,7 @@ private slots:
     {
         if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
             QSKIP("pdftotext is not installed (Debian package poppler-utils)");
-        QVERIFY(openLine(u"陇海线"_s));
+        QVERIFY(openLine(w, u"陇海线"_s));
         QTemporaryDir dir;
         const QString pdf = dir.filePath(u"陇海线.pdf"_s);
         QPrinter printer(QPrinter::HighResolution);
@@ -723,7 +704,7 @@ private slots:
     // The rows it prints are bold as listed.
     void printsToAPdfFromTheKeyboard()
     {
-        QVERIFY(openLine(u"沈大线"_s));
+        QVERIFY(openLine(w, u"沈大线"_s));
         const QList<TavrinListRow> rows = stations()->rowsAsShown();
         QVERIFY(rows.first().header);
         QVERIFY(std::any_of(rows.begin(), rows.end(), [](const TavrinListRow &r) {
