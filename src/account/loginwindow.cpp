@@ -20,10 +20,8 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -38,9 +36,6 @@ const QString kCaptchaLoadingHint = u"验证码加载中……"_s;
 
 // A captcha is a small picture; anything far larger is not one and is not decoded.
 constexpr int kMaxCaptchaSide = 1024;
-
-// The shared window; cleared as soon as it closes, so the next use makes a new one.
-QPointer<LoginWindow> s_window;
 
 // The picture in a captcha reply, or a null image when the bytes are no (small) picture. Only
 // formats whose header gives the picture's size are read, and only once that size is known to
@@ -63,15 +58,15 @@ QImage decodePicture(const QByteArray &bytes)
 // The open login window when it is the one that sent the request, else null.
 LoginWindow *asker(const MyHTTPSocket &socket)
 {
-    LoginWindow *open = s_window;
+    LoginWindow *open = LoginWindow::existing();
     return open && socket.currentView.data() == open ? open : nullptr;
 }
 
 } // namespace
 
 LoginWindow::LoginWindow(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    : SingleDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                               | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(u"LoginWindow"_s);
@@ -149,28 +144,23 @@ QPushButton *LoginWindow::addButton(const QString &name, const QString &text, co
 
 LoginWindow *LoginWindow::instance()
 {
-    if (!s_window) {
-        s_window = new LoginWindow;
-        s_window->show();
-    }
-    return s_window;
-}
-
-LoginWindow *LoginWindow::existing()
-{
-    return s_window;
+    if (LoginWindow *window = existing())
+        return window;
+    LoginWindow *window = remember(new LoginWindow);
+    window->show();
+    return window;
 }
 
 LoginWindow *LoginWindow::showModalWithin(QWidget *parent)
 {
-    if (s_window) {
-        s_window->raise();
-        s_window->activateWindow();
-        return s_window;
+    if (LoginWindow *window = existing()) {
+        window->raise();
+        window->activateWindow();
+        return window;
     }
-    s_window = new LoginWindow(parent);
-    s_window->open(); // window-modal; returns at once
-    return s_window;
+    LoginWindow *window = remember(new LoginWindow(parent));
+    window->open(); // window-modal; returns at once
+    return window;
 }
 
 void LoginWindow::registerReplyHandlers()
@@ -199,15 +189,6 @@ void LoginWindow::registerReplyHandlers()
                                        if (LoginWindow *window = asker(socket))
                                            window->initLoginCapt(decodePicture(body));
                                    });
-}
-
-void LoginWindow::done(int result)
-{
-    // Every way out (login, cancel, Escape, close box) ends here. A reply that arrives from now
-    // on opens a new window rather than landing in this closing one.
-    if (s_window == this)
-        s_window = nullptr;
-    QDialog::done(result);
 }
 
 // --- captcha --------------------------------------------------------------------------------
@@ -315,22 +296,4 @@ bool LoginWindow::LoginCaptchaImg_MouseDown(int, int)
 void LoginWindow::LoginCloseButton_Action()
 {
     close();
-}
-
-void LoginWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_opened && !event->spontaneous()) {
-        m_opened = true;
-        Event_Open();
-    }
-}
-
-void LoginWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (Event_KeyDown(event->key()))
-        return;
-    // Escape has closed the window already; the dialog's own Escape would close it twice.
-    if (event->key() != Qt::Key_Escape)
-        QDialog::keyPressEvent(event);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "controls/singledialog.h"
+
 #include <QByteArray>
-#include <QDialog>
 #include <QString>
 
 class QLabel;
@@ -18,7 +19,7 @@ class TavrinImage;
 // is LoginWindow::instance(); the login command uses showModalWithin() instead, which shows
 // the same shared window modally over the main window without blocking. The password lives
 // only in its text field and in the request body built from it.
-class LoginWindow : public QDialog
+class LoginWindow : public SingleDialog<LoginWindow>
 {
     Q_OBJECT
     Q_PROPERTY(QString randt READ randt)
@@ -26,8 +27,6 @@ class LoginWindow : public QDialog
 public:
     // The open login window, or a new one that shows itself (non-modal).
     static LoginWindow *instance();
-    // The open login window, without creating one.
-    static LoginWindow *existing();
     // Shows the shared window modally within parent's window and returns at once; an open
     // login window is brought to the front instead.
     static LoginWindow *showModalWithin(QWidget *parent);
@@ -52,12 +51,6 @@ public:
     void LoginButton_Action();
     void LoginCloseButton_Action();
 
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     explicit LoginWindow(QWidget *parent = nullptr);
 
@@ -74,5 +67,4 @@ private:
     QPushButton *m_closeButton = nullptr;
 
     QString m_randt;
-    bool m_opened = false;
 };

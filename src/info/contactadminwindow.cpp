@@ -2,21 +2,11 @@
 
 #include "infolabel.h"
 
-#include <QKeyEvent>
-#include <QPointer>
-
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The shared window; cleared as soon as it closes, so the next use makes a new one.
-QPointer<ContactAdminWindow> s_window;
-
-} // namespace
-
 ContactAdminWindow::ContactAdminWindow(QWidget *parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : SingleDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                               | Qt::WindowCloseButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(u"ContactAdminWindow"_s);
@@ -64,14 +54,9 @@ QString ContactAdminWindow::PaidUserGroupNumber()
 
 ContactAdminWindow *ContactAdminWindow::instance(QWidget *owner)
 {
-    if (!s_window)
-        s_window = new ContactAdminWindow(owner ? owner->window() : nullptr);
-    return s_window;
-}
-
-ContactAdminWindow *ContactAdminWindow::existing()
-{
-    return s_window;
+    if (ContactAdminWindow *window = existing())
+        return window;
+    return remember(new ContactAdminWindow(owner ? owner->window() : nullptr));
 }
 
 ContactAdminWindow *ContactAdminWindow::showShared(QWidget *owner)
@@ -83,13 +68,6 @@ ContactAdminWindow *ContactAdminWindow::showShared(QWidget *owner)
     return window;
 }
 
-void ContactAdminWindow::done(int result)
-{
-    if (s_window == this)
-        s_window = nullptr;
-    QDialog::done(result);
-}
-
 // --- window events --------------------------------------------------------------------------
 
 bool ContactAdminWindow::Event_KeyDown(int key)
@@ -97,13 +75,4 @@ bool ContactAdminWindow::Event_KeyDown(int key)
     if (key == Qt::Key_Escape)
         close();
     return false;
-}
-
-void ContactAdminWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (Event_KeyDown(event->key()))
-        return;
-    // Escape has closed the window already; the dialog's own Escape would close it twice.
-    if (event->key() != Qt::Key_Escape)
-        QDialog::keyPressEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/singledialog.h"
+
 #include <QString>
 
 // Lists the ways to reach the administrator of the service. The four contact values are fixed
@@ -10,15 +11,13 @@
 //
 // A single shared instance. Its global accessor
 // is ContactAdminWindow::instance(); the contact command uses showShared().
-class ContactAdminWindow : public QDialog
+class ContactAdminWindow : public SingleDialog<ContactAdminWindow>
 {
     Q_OBJECT
 
 public:
     // The open contact window, or a new one that is not shown yet, owned by owner's window.
     static ContactAdminWindow *instance(QWidget *owner = nullptr);
-    // The open contact window, without creating one.
-    static ContactAdminWindow *existing();
     // Shows the shared window without blocking any other, or brings the open one forward. A new
     // one is a tool window of owner's window: it floats above it.
     static ContactAdminWindow *showShared(QWidget *owner);
@@ -30,11 +29,6 @@ public:
     static QString PaidUserGroupNumber();
 
     bool Event_KeyDown(int key);
-
-    void done(int result) override;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     explicit ContactAdminWindow(QWidget *parent = nullptr);

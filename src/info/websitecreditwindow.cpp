@@ -7,10 +7,8 @@
 #include "infolabel.h"
 #include "service/serviceconfig.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -20,14 +18,11 @@ namespace {
 // The year the service began; the window shows the years from it to today.
 constexpr int kFirstYear = 2016;
 
-// The shared window; cleared as soon as it closes, so the next use makes a new one.
-QPointer<WebsiteCreditWindow> s_window;
-
 } // namespace
 
 WebsiteCreditWindow::WebsiteCreditWindow(QWidget *parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : SingleDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                               | Qt::WindowCloseButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(u"WebsiteCreditWindow"_s);
@@ -52,14 +47,9 @@ WebsiteCreditWindow::WebsiteCreditWindow(QWidget *parent)
 
 WebsiteCreditWindow *WebsiteCreditWindow::instance()
 {
-    if (!s_window)
-        s_window = new WebsiteCreditWindow;
-    return s_window;
-}
-
-WebsiteCreditWindow *WebsiteCreditWindow::existing()
-{
-    return s_window;
+    if (WebsiteCreditWindow *window = existing())
+        return window;
+    return remember(new WebsiteCreditWindow);
 }
 
 WebsiteCreditWindow *WebsiteCreditWindow::showModalWithin(QWidget *parent)
@@ -75,13 +65,6 @@ WebsiteCreditWindow *WebsiteCreditWindow::showModalWithin(QWidget *parent)
         window->setParent(parent->window(), window->windowFlags());
     window->open(); // window-modal; returns at once
     return window;
-}
-
-void WebsiteCreditWindow::done(int result)
-{
-    if (s_window == this)
-        s_window = nullptr;
-    QDialog::done(result);
 }
 
 QString WebsiteCreditWindow::hostText(const QString &baseUrl)
@@ -120,22 +103,4 @@ void WebsiteCreditWindow::WebsiteCreditIcon_Paint(QPainter *painter, const QRect
     const QPixmap &picture = AppIdentity::picture();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawPixmap(QRect(QPoint(0, 0), area.size()), picture, picture.rect());
-}
-
-void WebsiteCreditWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_opened && !event->spontaneous()) {
-        m_opened = true;
-        Event_Open();
-    }
-}
-
-void WebsiteCreditWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (Event_KeyDown(event->key()))
-        return;
-    // Escape has closed the window already; the dialog's own Escape would close it twice.
-    if (event->key() != Qt::Key_Escape)
-        QDialog::keyPressEvent(event);
 }

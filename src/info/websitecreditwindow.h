@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/singledialog.h"
+
 #include <QString>
 
 class QLabel;
@@ -13,15 +14,13 @@ class TavrinImage;
 // A single shared instance. Its global accessor
 // is WebsiteCreditWindow::instance(); the about command uses showModalWithin(), which shows
 // the shared window modally over the main window without blocking.
-class WebsiteCreditWindow : public QDialog
+class WebsiteCreditWindow : public SingleDialog<WebsiteCreditWindow>
 {
     Q_OBJECT
 
 public:
     // The open about window, or a new one that is not shown yet.
     static WebsiteCreditWindow *instance();
-    // The open about window, without creating one.
-    static WebsiteCreditWindow *existing();
     // Shows the shared window modally within parent's window and returns at once; an about
     // window already on screen is brought to the front instead.
     static WebsiteCreditWindow *showModalWithin(QWidget *parent);
@@ -34,16 +33,9 @@ public:
     bool Event_KeyDown(int key);
     void WebsiteCreditIcon_Paint(QPainter *painter, const QRect &area);
 
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     explicit WebsiteCreditWindow(QWidget *parent = nullptr);
 
     QLabel *m_version = nullptr;
     QLabel *m_year = nullptr;
-    bool m_opened = false;
 };
