@@ -10,9 +10,9 @@
 #include "controls/tavrinlist.h"
 #include "foundation/menucommands.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/stationactions.h"
 #include "messagerecorder.h"
 #include "paletterestorer.h"
+#include "replacedapplication.h"
 #include "service/actionnames.h"
 #include "service/myhttpsocket.h"
 #include "standinfixture.h"
@@ -87,6 +87,8 @@ class TestRouteDetail : public QObject
 
 private:
     StandinFixture standin;
+    // The station list's openings are recorded, not done.
+    ReplacedApplication application{*App::instance()};
     MainWindow *w = nullptr;
     QStringList limitations; // what "限" asked to explain
     QStringList opened;      // "id date" of each station opened
@@ -137,6 +139,7 @@ private slots:
     {
         Startup::registerSubsystems();
         QVERIFY(standin.start());
+        ApplicationInterface::setCurrent(&application);
         w = MainWindow::instance();
     }
 
@@ -147,14 +150,30 @@ private slots:
         w->SearchRouteDataType()->setDate(QDate(2021, 2, 7));
         limitations.clear();
         opened.clear();
-        StationActions::setHandlers(
-            [this](const QString &codes) { limitations << codes; },
-            [this](qint64 id, const QString &date) { opened << u"%1 %2"_s.arg(id).arg(date); });
+        application.showStationLimitationWith = [this](const QString &codes) {
+            limitations << codes;
+        };
+        application.openStationWith = [this](qint64 id, const QString &date) {
+            opened << u"%1 %2"_s.arg(id).arg(date);
+        };
         QVERIFY(settled());
         standin.service.clearRequests();
     }
 
-    void cleanup() { StationActions::setHandlers({}, {}); }
+    void cleanup()
+    {
+        application.showStationLimitationWith = {};
+        application.openStationWith = {};
+    }
+
+    void cleanupTestCase()
+    {
+        // The window was built with the replaced application, which ends with this test.
+        if (MainWindow *open = MainWindow::existing())
+            open->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ApplicationInterface::setCurrent(App::instance());
+    }
 
     void openFromAStationSearchAndRemeasure()
     {
@@ -598,10 +617,12 @@ private slots:
             box();
         };
         // Signed out, the station window's gate says "请先登录！" as it is asked to open.
-        StationActions::setHandlers([&](const QString &) { box(); },
-                                    [](qint64, const QString &) {
-                                        Session::forceLogin(ActionNames::NoContinuation, nullptr);
-                                    });
+        application.showStationLimitationWith = [&](const QString &) {
+            box();
+        };
+        application.openStationWith = [](qint64, const QString &) {
+            Session::forceLogin(ActionNames::NoContinuation, nullptr);
+        };
         standin.service.setDelay(300, kDetailPath);
         clickCell(results(), 1, 0);
         QTRY_COMPARE(standin.service.pendingReplies(), 1);

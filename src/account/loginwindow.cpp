@@ -6,6 +6,7 @@
 #include "controls/accessibility.h"
 #include "controls/tavrinimage.h"
 #include "foundation/appidentity.h"
+#include "foundation/applicationinterface.h"
 #include "foundation/extensions.h"
 #include "foundation/osversioninfo.h"
 #include "foundation/replyhandler.h"
@@ -64,9 +65,10 @@ LoginWindow *asker(const MyHTTPSocket &socket)
 
 } // namespace
 
-LoginWindow::LoginWindow(QWidget *parent)
+LoginWindow::LoginWindow(ApplicationInterface &app, QWidget *parent)
     : SingleDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    , m_app(app)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(u"LoginWindow"_s);
@@ -146,7 +148,7 @@ LoginWindow *LoginWindow::instance()
 {
     if (LoginWindow *window = existing())
         return window;
-    LoginWindow *window = remember(new LoginWindow);
+    LoginWindow *window = remember(new LoginWindow(*ApplicationInterface::current()));
     window->show();
     return window;
 }
@@ -158,7 +160,7 @@ LoginWindow *LoginWindow::showModalWithin(QWidget *parent)
         window->activateWindow();
         return window;
     }
-    LoginWindow *window = remember(new LoginWindow(parent));
+    LoginWindow *window = remember(new LoginWindow(*ApplicationInterface::current(), parent));
     window->open(); // window-modal; returns at once
     return window;
 }
@@ -257,7 +259,7 @@ void LoginWindow::loginCallback(const QByteArray &reply, bool cookiesStored)
                     Extensions::MsgBox(u"数据库错误"_s, u"保存登录信息失败："_s + error, u"OK"_s);
                 return;
             }
-            Session::refreshMenus();
+            m_app.refreshMenus();
             accept();
         },
         [this](ReplyKind) {
@@ -268,7 +270,7 @@ void LoginWindow::loginCallback(const QByteArray &reply, bool cookiesStored)
 
 void LoginWindow::loginFailed()
 {
-    Session::refreshMenus();
+    m_app.refreshMenus();
     loginNewCaptcha();
 }
 
@@ -276,7 +278,7 @@ void LoginWindow::loginFailed()
 
 void LoginWindow::Event_Open()
 {
-    Session::refreshMenus();
+    m_app.refreshMenus();
     loginNewCaptcha();
 }
 

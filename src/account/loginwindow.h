@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+class ApplicationInterface;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -52,12 +53,13 @@ public:
     void LoginCloseButton_Action();
 
 private:
-    explicit LoginWindow(QWidget *parent = nullptr);
+    LoginWindow(ApplicationInterface &app, QWidget *parent = nullptr);
 
     QLabel *addPrompt(const QString &name, const QString &text, const QRect &geometry);
     QLineEdit *addField(const QString &name, const QString &hint, const QRect &geometry);
     QPushButton *addButton(const QString &name, const QString &text, const QRect &geometry);
 
+    ApplicationInterface &m_app;
     QLineEdit *m_username = nullptr;
     QLineEdit *m_password = nullptr;
     QLineEdit *m_captcha = nullptr;

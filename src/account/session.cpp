@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "foundation/appidentity.h"
+#include "foundation/applicationinterface.h"
 #include "foundation/extensions.h"
 #include "foundation/osversioninfo.h"
 #include "foundation/replyhandler.h"
@@ -29,12 +30,6 @@ QHash<QString, Resumption> &resumptions()
     return table;
 }
 
-std::function<void()> &menuRefresher()
-{
-    static std::function<void()> refresh;
-    return refresh;
-}
-
 SettingsStore &store()
 {
     return SettingsStore::instance();
@@ -60,6 +55,14 @@ QString &visitingJar()
 {
     static QString jar;
     return jar;
+}
+
+void refreshMenus()
+{
+    if (ApplicationInterface *app = ApplicationInterface::current())
+        app->refreshMenus();
+    else
+        reportUnsetHook("ApplicationInterface::refreshMenus");
 }
 
 void showError(const QString &text)
@@ -118,19 +121,6 @@ void registerReplyHandlers()
         });
     ReplyDispatch::registerFailureHandler(
         ActionNames::AutoLogin, [](const MyHTTPSocket &socket) { drop(socket.callback); });
-}
-
-void setMenuRefresher(std::function<void()> refresh)
-{
-    menuRefresher() = std::move(refresh);
-}
-
-void refreshMenus()
-{
-    if (menuRefresher())
-        menuRefresher()();
-    else
-        reportUnsetHook("Session::refreshMenus");
 }
 
 bool signedIn()

@@ -27,10 +27,6 @@ void drop(const QString &callbackName);
 // Registers the reply handler of the automatic login. Called once at start-up.
 void registerReplyHandlers();
 
-// The menus follow the session state; start-up hands in how they are refreshed.
-void setMenuRefresher(std::function<void()> refresh);
-void refreshMenus();
-
 // Signed in to the service this run talks to. A session stored for another service (the client
 // started with another --service-url) is kept, but neither used nor sent here.
 bool signedIn();

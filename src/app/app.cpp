@@ -54,6 +54,8 @@ App::~App()
 {
     // Requests still in flight end here, while the application object is whole.
     qDeleteAll(findChildren<MyHTTPSocket *>(Qt::FindDirectChildrenOnly));
+    if (ApplicationInterface::current() == this)
+        ApplicationInterface::setCurrent(nullptr);
     NetworkAccess::release();
     AppIdentity::release();
     SettingsStore::instance().close();

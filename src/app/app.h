@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/applicationinterface.h"
 #include "foundation/settingsstore.h"
 
 #include <QApplication>
@@ -15,10 +16,11 @@ class QObject;
 // It is a thin facade: the operations the program's vocabulary names on it live here, and each
 // is a short call into the class that owns the concern (SettingsStore, HttpClient in service/,
 // Session and Captcha in account/, the windows). Windows never include this header; they call
-// those classes directly. Everything App defines lives in app/.
+// those classes directly. Everything App defines lives in app/. What the windows, the session and
+// the service layer ask of it is ApplicationInterface, answered in appinterface.cpp.
 //
 // The application object is reached through App::instance().
-class App : public QApplication
+class App : public QApplication, public ApplicationInterface
 {
     Q_OBJECT
 
@@ -79,6 +81,19 @@ public:
     bool _HelpContactAdmin_Action();
     bool _HelpOpenWebsite_Action();
     bool _EditExport_Action();
+
+    // --- ApplicationInterface --------------------------------------------------------------
+    void refreshMenus() override;
+    void showStationLimitation(const QString &codes) override;
+    void openStation(qint64 stationID, const QString &dataType) override;
+    void openRoute(const SearchRouteDetailView &route) override;
+    QRecursiveMutex &cookieLock() override;
+    QString cookies() override;
+    bool updateCookies(const CookieUpdate &update) override;
+    QString session() override;
+    void reportTransportFailure() override;
+    void reportMalformedReply() override;
+    QObject *requestOwner() override;
 
     // The settings store's database connection, its open state and the application lock.
     SqliteDatabase &DB;

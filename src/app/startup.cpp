@@ -1,7 +1,6 @@
 #include "startup.h"
 
 #include "app.h"
-#include "foundation/extensions.h"
 #include "foundation/mainmenubar.h"
 #include "foundation/menucommands.h"
 
@@ -9,48 +8,15 @@
 #include "account/session.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/routetableoutput.h"
-#include "mainwindow/stationactions.h"
-#include "service/serviceenvironment.h"
-#include "stationdetail/routeactions.h"
 #include "stationdetail/stationdetailwindow.h"
-
-#include <QPointer>
 
 namespace Startup {
 
-// The lower layers are handed what they need of the application: the service layer the stored
-// cookies under the application lock and how to tell the user that a request failed, the
-// session how to refresh the menus.
+// The windows, the session and the service layer reach the application through
+// ApplicationInterface, which App answers.
 void connectLayers()
 {
-    // The menus are the main window's: once it has closed, a late reply has none to refresh
-    // and must not open the window again to refresh them.
-    Session::setMenuRefresher([] {
-        if (MainWindow::existing())
-            App::instance()->loginStatusInterfaceChange();
-    });
-    App *app = App::instance();
-    ServiceEnvironment env;
-    env.lock = &app->cs;
-    env.readCookies = Session::cookies;
-    env.updateCookies = [](const ServiceEnvironment::CookieUpdate &update) {
-        QString error;
-        if (Session::updateCookies(update, &error))
-            return true;
-        Extensions::MsgBox(QStringLiteral("数据库错误"),
-                           QStringLiteral("保存登录信息失败：") + error, QStringLiteral("OK"));
-        return false;
-    };
-    env.session = Session::current;
-    env.reportTransportFailure = [] {
-        Extensions::PlainMsgBox(QStringLiteral("网络出了些问题，请您重试~"));
-    };
-    env.reportMalformedReply = [] {
-        Extensions::MsgBox(QStringLiteral("错误"), QStringLiteral("服务返回的数据无法识别。"),
-                           QStringLiteral("OK"));
-    };
-    env.owner = app;
-    ServiceEnvironment::set(std::move(env));
+    ApplicationInterface::setCurrent(App::instance());
 }
 
 void bindApplicationCommands()
@@ -89,22 +55,6 @@ void registerSubsystems()
     LoginWindow::registerReplyHandlers();
     StationDetailWindow::registerReplyHandlers(
         []() -> QWidget * { return MainWindow::existing(); });
-    // The route detail list's "限" and station openings reach the station window here.
-    StationActions::setHandlers(
-        [](const QString &codes) { App::instance()->alertStationLimitation(codes); },
-        [](qint64 stationID, const QString &dataType) {
-            // Update first: the request is under way when the window comes to the front.
-            QPointer<StationDetailWindow> window = StationDetailWindow::instance();
-            window->Update(stationID, dataType);
-            if (window) {
-                window->show();
-                window->raise();
-                window->activateWindow();
-            }
-        });
-    // A station strip's line link reaches the main window here.
-    RouteActions::setHandler(
-        [](const SearchRouteDetailView &route) { MainWindow::instance()->openRoute(route); });
 }
 
 } // namespace Startup

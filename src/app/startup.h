@@ -1,8 +1,8 @@
 #pragma once
 
-// Wires the subsystems together at start-up: the lower layers' hooks, the menu bar
-// template and its handlers, and every reply handler and session continuation. Runs once,
-// before the settings are opened.
+// Wires the subsystems together at start-up: the application as what the lower layers reach,
+// the menu bar template and its handlers, and every reply handler and session continuation.
+// Runs once, before the settings are opened.
 namespace Startup {
 
 void registerSubsystems();

@@ -1,6 +1,5 @@
 #include "mainwindow.h"
 
-#include "account/session.h"
 #include "controls/anchorlayout.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
@@ -41,7 +40,7 @@ const QString kMaximizedKey = QStringLiteral("MainWindowMaximized");
 MainWindow *MainWindow::instance()
 {
     if (!theWindow()) {
-        theWindow() = new MainWindow;
+        theWindow() = new MainWindow(*ApplicationInterface::current());
         theWindow()->show();
     }
     return theWindow();
@@ -52,7 +51,8 @@ MainWindow *MainWindow::existing()
     return theWindow();
 }
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(ApplicationInterface &app)
+    : m_app(app)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -142,7 +142,7 @@ void MainWindow::buildControls()
     auto *layout = new AnchorLayout(content, kContentSize);
 
     m_searchRoute = new SearchRoutePane(content, layout);
-    m_routeDetail = new RouteDetailPane(content, layout, m_searchRoute);
+    m_routeDetail = new RouteDetailPane(m_app, content, layout, m_searchRoute);
 
     // Tab order: search text, search criterion (its selected segment), date, search button,
     // result list, station list. The labels take no focus.
@@ -169,7 +169,7 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::Event_Open()
 {
-    Session::refreshMenus();
+    m_app.refreshMenus();
     // The station list's headings are set when it opens.
     RouteDetailStationList()->setHeadings({QStringLiteral("限"), QStringLiteral("站名"),
                                            QStringLiteral("拼音码"), QStringLiteral("电报码"),

@@ -88,13 +88,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    MainWindow();
+    explicit MainWindow(ApplicationInterface &app);
     void buildControls();
     void placeOnScreen();
     void giveContentItsDesignedHeight();
     // Keeps the window's size, place and maximised state in the settings file.
     void keepGeometry();
 
+    ApplicationInterface &m_app;
     bool m_opened = false;
     bool m_atDesignedSize = false; // opened at its designed size, not at a kept one or fitted
     SearchRoutePane *m_searchRoute = nullptr;

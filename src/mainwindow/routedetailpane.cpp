@@ -2,7 +2,6 @@
 
 #include "routetableoutput.h"
 #include "searchroutepane.h"
-#include "stationactions.h"
 
 #include "controls/accessibility.h"
 #include "controls/anchorlayout.h"
@@ -65,8 +64,10 @@ QLabel *centredLabel(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
-RouteDetailPane::RouteDetailPane(QWidget *content, AnchorLayout *layout, SearchRoutePane *routes)
+RouteDetailPane::RouteDetailPane(ApplicationInterface &app, QWidget *content, AnchorLayout *layout,
+                                 SearchRoutePane *routes)
     : QObject(content)
+    , m_app(app)
     , m_routes(routes)
 {
     m_routeName
@@ -262,7 +263,7 @@ void RouteDetailPane::openStationDetail(int row)
     if (!at || !m_selected)
         return;
     // The date of the line shown, not the one picked in the left pane since.
-    StationActions::openStation(m_model->getIDByRow(at->first, at->second), m_selected->dataType);
+    m_app.openStation(m_model->getIDByRow(at->first, at->second), m_selected->dataType);
 }
 
 void RouteDetailPane::searchLinesThroughStation(int row)
@@ -345,7 +346,7 @@ bool RouteDetailPane::RouteDetailStationList_CellClick(int row, int column)
         const QString codes = m_model->getLimitationByRow(at->first, at->second);
         if (codes.isEmpty())
             return true; // an empty "限" cell takes the click and does not select the row
-        afterThePress([codes] { StationActions::showLimitation(codes); });
+        afterThePress([app = &m_app, codes] { app->showStationLimitation(codes); });
         return false;
     }
     case 1: {
@@ -360,7 +361,7 @@ bool RouteDetailPane::RouteDetailStationList_CellClick(int row, int column)
         if (m_selected) {
             const qint64 id = m_model->getIDByRow(at->first, at->second);
             afterThePress(
-                [id, date = m_selected->dataType] { StationActions::openStation(id, date); });
+                [app = &m_app, id, date = m_selected->dataType] { app->openStation(id, date); });
         }
         return false;
     default:

@@ -3,6 +3,7 @@
 #include "searchroutestationlistdata.h"
 
 #include "controls/tavrinlist.h"
+#include "foundation/applicationinterface.h"
 #include "service/requesttag.h"
 #include "service/searchroutedetailview.h"
 
@@ -30,8 +31,9 @@ class RouteDetailPane : public QObject
 
 public:
     // Creates the pane's controls in content, placed by layout; the lines come from the result
-    // list of routes.
-    RouteDetailPane(QWidget *content, AnchorLayout *layout, SearchRoutePane *routes);
+    // list of routes. Its stations' limitations and stations open through app.
+    RouteDetailPane(ApplicationInterface &app, QWidget *content, AnchorLayout *layout,
+                    SearchRoutePane *routes);
 
     // Routes the route-detail replies to the pane while there is one. Called once at start-up;
     // the pane is reached through the window that owns it.
@@ -85,6 +87,7 @@ private:
     void advanceSelection();
     void afterThePress(std::function<void()> action);
 
+    ApplicationInterface &m_app;
     SearchRoutePane *m_routes;
     QLabel *m_routeName = nullptr;
     ClickLabel *m_pageNo = nullptr;

@@ -3,7 +3,7 @@
 #include "cookiejar.h"
 #include "myhttpsocket.h"
 #include "networkaccess.h"
-#include "serviceenvironment.h"
+#include "servicehost.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -22,11 +22,10 @@ namespace {
 
 QNetworkRequest buildRequest(const QString &url)
 {
-    const ServiceEnvironment &env = ServiceEnvironment::current();
     QByteArray cookie;
-    if (env.readCookies) {
-        QMutexLocker lock(env.lock);
-        cookie = CookieJar::headerValue(CookieJar::parse(env.readCookies()));
+    if (ServiceHost *host = ServiceHost::current()) {
+        QMutexLocker lock(&host->cookieLock());
+        cookie = CookieJar::headerValue(CookieJar::parse(host->cookies()));
     }
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Cookie", cookie);
@@ -86,7 +85,8 @@ void requestReleased()
 MyHTTPSocket *newSocket(const QString &actionName, QObject *view, const QString &callback)
 {
     auto *socket = new MyHTTPSocket(actionName, view, callback);
-    socket->setParent(ServiceEnvironment::current().owner);
+    if (ServiceHost *host = ServiceHost::current())
+        socket->setParent(host->requestOwner());
     InFlight &counts = inFlight();
     counts.peak = std::max(counts.peak, ++counts.now);
     QObject::connect(socket, &QObject::destroyed, requestReleased);

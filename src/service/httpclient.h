@@ -5,7 +5,7 @@
 
 class QObject;
 
-// Sends requests to the service, with the cookies and under the owner that ServiceEnvironment
+// Sends requests to the service, with the cookies and under the owner that ServiceHost
 // gives.
 namespace HttpClient {
 

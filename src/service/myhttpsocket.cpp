@@ -5,7 +5,7 @@
 #include "networkaccess.h"
 #include "replydispatch.h"
 #include "serviceconfig.h"
-#include "serviceenvironment.h"
+#include "servicehost.h"
 
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -38,8 +38,8 @@ MyHTTPSocket::MyHTTPSocket(const QString &actionName, QObject *view, const QStri
     , callback(callback)
     , cookieEra(cookieEraCount())
 {
-    if (const auto &current = ServiceEnvironment::current().session)
-        session = current();
+    if (ServiceHost *host = ServiceHost::current())
+        session = host->session();
 }
 
 void MyHTTPSocket::forgetCookiesOfRequestsInFlight()
@@ -99,14 +99,14 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
 {
     Q_UNUSED(url);
     Q_UNUSED(httpStatus); // every completed reply goes to its handler, whatever its status
-    const ServiceEnvironment &env = ServiceEnvironment::current();
+    ServiceHost *host = ServiceHost::current();
     const QList<QByteArray> setCookies = CookieJar::setCookieValues(headers);
     // The jar has been emptied since the request went out: its cookies belong to what was
     // forgotten then.
-    if (!setCookies.isEmpty() && cookieEra == cookieEraCount() && env.updateCookies) {
-        QMutexLocker lock(env.lock);
+    if (!setCookies.isEmpty() && cookieEra == cookieEraCount() && host) {
+        QMutexLocker lock(&host->cookieLock());
         cookiesNotStored
-            = !env.updateCookies([&setCookies](const QString &stored) -> std::optional<QString> {
+            = !host->updateCookies([&setCookies](const QString &stored) -> std::optional<QString> {
                   QJsonObject jar = CookieJar::parse(stored);
                   if (!CookieJar::takeSetCookies(jar, setCookies))
                       return std::nullopt;
@@ -121,8 +121,8 @@ void MyHTTPSocket::Event_Error(QNetworkReply::NetworkError error)
     Q_UNUSED(error); // the details mean nothing to the user
     // The asker first: the message runs an event loop.
     ReplyDispatch::dispatchFailure(actionName, *this);
-    if (const auto &report = ServiceEnvironment::current().reportTransportFailure)
-        report();
+    if (ServiceHost *host = ServiceHost::current())
+        host->reportTransportFailure();
     else
-        reportUnsetHook("ServiceEnvironment::reportTransportFailure");
+        reportUnsetHook("ServiceHost::reportTransportFailure");
 }

@@ -22,7 +22,7 @@ public:
     QPointer<QObject> currentView;
     QString actionName;
     QString callback;
-    // Stamped as the request is made: the session it was sent in (ServiceEnvironment::session)
+    // Stamped as the request is made: the session it was sent in (ServiceHost::session)
     // and the cookie era then.
     QString session;
     quint64 cookieEra = 0;

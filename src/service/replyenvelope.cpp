@@ -1,7 +1,7 @@
 #include "replyenvelope.h"
 
 #include "actionnames.h"
-#include "serviceenvironment.h"
+#include "servicehost.h"
 
 #include <QJsonDocument>
 
@@ -161,8 +161,8 @@ QJsonValueConstRef missing()
 
 void showMalformedReply()
 {
-    if (const auto &report = ServiceEnvironment::current().reportMalformedReply)
-        report();
+    if (ServiceHost *host = ServiceHost::current())
+        host->reportMalformedReply();
     else
-        reportUnsetHook("ServiceEnvironment::reportMalformedReply");
+        reportUnsetHook("ServiceHost::reportMalformedReply");
 }

@@ -1,9 +1,9 @@
 #include "stationdetailwindow.h"
 
-#include "routeactions.h"
 #include "searchstationdetailcontainer.h"
 
 #include "account/session.h"
+#include "foundation/applicationinterface.h"
 #include "foundation/replyhandler.h"
 #include "service/actionnames.h"
 #include "service/formbody.h"
@@ -97,7 +97,7 @@ StationDetailWindow *StationDetailWindow::instance()
 {
     if (!theWindow()) {
         QWidget *host = hostWindow() ? hostWindow()() : nullptr;
-        theWindow() = new StationDetailWindow(host);
+        theWindow() = new StationDetailWindow(*ApplicationInterface::current(), host);
         theWindow()->show();
     }
     return theWindow();
@@ -129,12 +129,13 @@ void StationDetailWindow::registerReplyHandlers(std::function<QWidget *()> host)
     });
 }
 
-StationDetailWindow::StationDetailWindow(QWidget *parent)
+StationDetailWindow::StationDetailWindow(ApplicationInterface &app, QWidget *parent)
     : QWidget(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     // A new window asks for what was asked last, so a continuation that creates it sends that.
     , stationID(requests().asked.id)
     , dataType(requests().asked.date)
+    , m_app(app)
 {
     setObjectName(QStringLiteral("StationDetailWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -221,7 +222,7 @@ void StationDetailWindow::openRouteOfLink(SearchRouteDetailView route)
     // The station shown, not one asked for since whose reply has not come yet.
     route.fromStationID = shownStationID();
     QMetaObject::invokeMethod(
-        qApp, [route] { RouteActions::openRoute(route); }, Qt::QueuedConnection);
+        qApp, [app = &m_app, route] { app->openRoute(route); }, Qt::QueuedConnection);
 }
 
 qint64 StationDetailWindow::shownStationID() const

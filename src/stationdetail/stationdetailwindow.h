@@ -2,6 +2,8 @@
 
 #include "service/searchroutedetailview.h"
 
+class ApplicationInterface;
+
 #include <QWidget>
 
 #include <functional>
@@ -70,7 +72,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    explicit StationDetailWindow(QWidget *parent);
+    StationDetailWindow(ApplicationInterface &app, QWidget *parent);
     void placeOnScreen(const QWidget *opener);
     // Keeps the window's place in the settings file.
     void keepPlace();
@@ -78,6 +80,7 @@ private:
     // A strip's line link: the line, measured from the station shown now.
     void openRouteOfLink(SearchRouteDetailView route);
 
+    ApplicationInterface &m_app;
     QScrollBar *m_scrollBar = nullptr;
     SearchStationDetailContainer *m_panel = nullptr;
     int m_wheelRemainder = 0; // eighths of a degree not yet worth a whole line
