@@ -1,22 +1,12 @@
 #include "applicationinterface.h"
 
-namespace {
-
-ApplicationInterface *&theApplication()
-{
-    static ApplicationInterface *application = nullptr;
-    return application;
-}
-
-} // namespace
-
+// One pointer serves both: the application is the service layer's host.
 ApplicationInterface *ApplicationInterface::current()
 {
-    return theApplication();
+    return dynamic_cast<ApplicationInterface *>(ServiceHost::current());
 }
 
 void ApplicationInterface::setCurrent(ApplicationInterface *application)
 {
-    theApplication() = application;
     ServiceHost::setCurrent(application);
 }
