@@ -23,6 +23,11 @@ QStringList ListDataSource::RowData(qint64, qint64) const
 void ListDataSource::Beautify(TavrinList *, qint64)
 {}
 
+CellLook ListDataSource::cellLook(qint64, qint64, int) const
+{
+    return {};
+}
+
 // Every section expanded: a header row and all its rows. One pass over the sections per
 // question, never one per row, and the counts are asked each time, so the answer follows the
 // values behind the source.

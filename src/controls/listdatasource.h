@@ -1,5 +1,6 @@
 #pragma once
 
+#include "celllook.h"
 #include "listdatasourcebase.h"
 #include "sectionrows.h"
 
@@ -14,6 +15,10 @@ public:
     QStringList SectionTitle(qint64 section) const override;
     QStringList RowData(qint64 section, qint64 row) const override;
     void Beautify(TavrinList *list, qint64 row) override;
+
+    // How a cell is drawn beyond its text; row is SectionRows::kHeaderRow for a section's
+    // header row. The list's own look unless a model says otherwise.
+    virtual CellLook cellLook(qint64 section, qint64 row, int column) const;
 
     // Section of a list row; a row past the end belongs to the last section, and with no
     // sections the answer is -1.

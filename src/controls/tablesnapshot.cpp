@@ -42,6 +42,8 @@ TavrinListRow TableSnapshot::row(qint64 row) const
         TavrinListCellStyle style = rowStyle;
         style.column = column;
         style.text = texts.value(column);
+        // Colours are not kept: only the text and its weight leave the list.
+        style.takeLook(false);
         if (m_hook)
             m_hook(style);
         shown.cells.append(style.drawnText());

@@ -11,7 +11,7 @@
 #include <memory>
 
 // The rows of a TavrinList as it shows them at one moment: its data source (which never changes
-// once built), the sections then collapsed and the paint hook that styles its cells. A row is
+// once built), the sections then collapsed and the paint hook that restyles its cells. A row is
 // read from the source when asked for and kept nowhere, so taking a table of a million rows out
 // of the window costs the memory of one row; what the window shows later changes nothing here.
 class TableSnapshot

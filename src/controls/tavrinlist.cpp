@@ -26,8 +26,6 @@ TavrinList::TavrinList(QWidget *parent)
     setItemDelegate(new TavrinListDelegate(
         this, [this] { return m_rowHeight; },
         [this](const QModelIndex &index, bool selected) -> std::optional<CellStyle> {
-            if (!m_paintHook)
-                return std::nullopt;
             return cellStyle(index, selected);
         }));
     setUniformRowHeights(true);
@@ -41,7 +39,7 @@ TavrinList::TavrinList(QWidget *parent)
     // Screen readers read a cell as it is shown: with the text the paint hook gives it, but
     // without the prefix and suffix, which only decorate it.
     m_model->setShownText([this](const QModelIndex &index) {
-        return m_paintHook ? cellStyle(index, selectionModel()->isSelected(index)).text : QString();
+        return cellStyle(index, selectionModel()->isSelected(index)).text;
     });
 
     const auto layoutChanged = [this] {
@@ -174,6 +172,8 @@ TavrinList::CellStyle TavrinList::cellStyle(const QModelIndex &index, bool selec
     style.source = m_model->source().get();
     style.selected = selected;
     style.text = index.data().toString();
+    style.fontSize = m_cellFontSize;
+    style.takeLook(isDarkAppearance());
     if (m_paintHook)
         m_paintHook(style);
     return style;

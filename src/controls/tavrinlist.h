@@ -22,8 +22,9 @@ class TavrinListModel;
 // level in; with one section or none the rows are listed flat.
 //
 // Rows are counted as the list shows them: row 0 is the top row, header rows included, and the
-// rows of a section the user collapsed are not counted. The owning window styles cells, sees
-// clicks and handles keys through the hooks and signals below.
+// rows of a section the user collapsed are not counted. The data source says how its cells are
+// drawn (ListDataSource::cellLook); the owning window sees clicks and handles keys through the
+// hooks and signals below.
 //
 // `DataSource` and `ds` keep the names the windows use for the list's source; getSectionByRow and
 // getRowInSection keep those of ListDataSource.
@@ -108,7 +109,10 @@ public:
     void setRowHeight(int height);
     int defaultRowHeight() const { return m_rowHeight; }
 
-    // The hook is also asked when a screen reader reads a cell, so it should only style it.
+    // The designed font size of every cell; 0 keeps the list's own.
+    void setCellFontSize(int size) { m_cellFontSize = size; }
+    // The hook restyles a cell after its data source's look (ListDataSource::cellLook). It is
+    // also asked when a screen reader reads a cell, so it should only style it.
     void setCellPaintHook(CellPaintHook hook) { m_paintHook = std::move(hook); }
     void setCellClickHook(CellClickHook hook) { m_clickHook = std::move(hook); }
     void setKeyHook(KeyHook hook) { m_keyHook = std::move(hook); }
@@ -152,6 +156,7 @@ private:
     TavrinListModel *m_model;
     bool m_disclosure = false;
     int m_rowHeight = 20;
+    int m_cellFontSize = 0;
     std::vector<ColumnWidth> m_columnWidths;
     CellPaintHook m_paintHook;
     CellClickHook m_clickHook;

@@ -6,9 +6,10 @@
 
 class ListDataSource;
 
-// What the paint hook of a TavrinList may change for one cell before the list draws it (it is
-// TavrinList::CellStyle there). Row and column are
-// list terms; section and rowInSection are what getSectionByRow and getRowInSection give.
+// How a TavrinList draws one cell: first as its data source's look says (takeLook), then as the
+// list's paint hook, where it has one, changes it (it is TavrinList::CellStyle there). Row and
+// column are list terms; section and rowInSection are what getSectionByRow and getRowInSection
+// give.
 struct TavrinListCellStyle
 {
     int row = -1;
@@ -28,6 +29,10 @@ struct TavrinListCellStyle
     bool underline = false;
     QColor textColor;       // invalid: the palette's; not used while the row is selected
     QColor backgroundColor; // invalid: none
+
+    // Takes the look the source gives the cell: bold, underline, suffix, and the colour of its
+    // role for the appearance.
+    void takeLook(bool darkAppearance);
 
     // The text as drawn: prefix, text and suffix, or nothing for an empty text.
     QString drawnText() const

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-// Draws the cells of a TavrinList after letting the list's paint hook restyle each one, and
+// Draws the cells of a TavrinList as the list styles each one, and
 // gives every row the list's row height. A cell whose text is cut at its column's width shows
 // the whole text in a tooltip. It asks the list through the two functions it is given, so it
 // needs nothing else of it.
@@ -16,7 +16,7 @@ class TavrinListDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    // The cell's style as the list's paint hook leaves it; nothing while the list has no hook.
+    // The cell's style as the list gives it; nothing leaves the cell as the view draws it.
     using CellStyler = std::function<std::optional<TavrinListCellStyle>(const QModelIndex &index,
                                                                         bool selected)>;
 

@@ -171,11 +171,7 @@ void MainWindow::Event_Open()
 {
     m_app.refreshMenus();
     // The station list's headings are set when it opens.
-    RouteDetailStationList()->setHeadings({QStringLiteral("限"), QStringLiteral("站名"),
-                                           QStringLiteral("拼音码"), QStringLiteral("电报码"),
-                                           QStringLiteral("企业"), QStringLiteral("省"),
-                                           QStringLiteral("自首站"), QStringLiteral("自末站"),
-                                           QStringLiteral("自选站"), QStringLiteral("详")});
+    RouteDetailStationList()->setHeadings(SearchRouteStationListData::headings());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

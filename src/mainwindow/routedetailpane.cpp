@@ -25,14 +25,8 @@
 
 namespace {
 
-constexpr int kSelectedColumn = 8;
-
 constexpr Qt::Edges kLeftTopRight = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
 constexpr Qt::Edges kAll = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
-
-// Section header rows, and station names that are not settlement stations.
-constexpr ColorGroup kHeaderColor(qRgb(0x2A, 0x52, 0xBE), qRgb(0xB2, 0xFF, 0xFF));
-constexpr ColorGroup kNameColor(qRgb(0, 0, 0), qRgb(0xFF, 0xFF, 0xFF));
 
 // The one place this pane reaches the application's request layer.
 void postRouteDetailRequest(const QByteArray &body, QObject *view)
@@ -90,7 +84,7 @@ RouteDetailPane::RouteDetailPane(ApplicationInterface &app, QWidget *content, An
 
     m_list = new TavrinList(content);
     m_list->setObjectName(QStringLiteral("RouteDetailStationList"));
-    m_list->setColumnCount(10);
+    m_list->setColumnCount(SearchRouteStationListData::ColumnCount);
     m_list->setHeaderHidden(false);
     m_list->setColumnWidths(QStringLiteral("11%, 16%, 10%, 10%, 13%, 5%, 10%, 10%, 10%, 5%"));
     m_list->setDisclosureEnabled(false);
@@ -101,8 +95,8 @@ RouteDetailPane::RouteDetailPane(ApplicationInterface &app, QWidget *content, An
     Accessibility::setName(m_list, QStringLiteral("车站列表"));
     layout->addWidget(m_list, QRect(344, 149, 660, 599), kAll);
 
-    m_list->setCellPaintHook(
-        [this](TavrinList::CellStyle &style) { RouteDetailStationList_CellTextPaint(style); });
+    // How each cell is drawn is the station list model's to say (its cellLook).
+    m_list->setCellFontSize(16);
     m_list->setCellClickHook(
         [this](int row, int column) { return RouteDetailStationList_CellClick(row, column); });
     m_list->setKeyHook([this](QKeyEvent *event) { return RouteDetailStationList_KeyDown(event); });
@@ -252,7 +246,7 @@ void RouteDetailPane::calculateStationDistance(int row)
 
     // Only the "自选站" column changes: rows, selection and scroll position stay.
     const int scroll = m_list->verticalScrollBar()->value();
-    m_list->refreshColumn(kSelectedColumn);
+    m_list->refreshColumn(SearchRouteStationListData::FromSelected);
     m_list->selectRow(row);
     m_list->verticalScrollBar()->setValue(scroll);
 }
@@ -299,41 +293,6 @@ bool RouteDetailPane::SearchRouteRouteList_ReturnKey(QKeyEvent *event)
     return activateRowDetail(selected);
 }
 
-void RouteDetailPane::RouteDetailStationList_CellTextPaint(TavrinList::CellStyle &style) const
-{
-    style.fontSize = 16;
-    const bool dark = isDarkAppearance();
-    if (style.header) {
-        style.textColor = kHeaderColor.color(dark);
-        return;
-    }
-    // The row's own model: a table taken out of the list keeps the line it was taken from.
-    const auto *model = style.source
-                            ? dynamic_cast<const SearchRouteStationListData *>(style.source)
-                            : m_model.get();
-    if (!model || style.rowInSection < 0)
-        return;
-    switch (style.column) {
-    case 0:
-    case 9:
-        style.textColor = LinkColorGroup().color(dark);
-        break;
-    case 1:
-        if (model->getIsXianlusuoByRow(style.section, style.rowInSection))
-            style.suffix = QStringLiteral("*");
-        if (model->getIsJiesuanzhanByRow(style.section, style.rowInSection)) {
-            style.bold = true;
-            style.underline = true;
-            style.textColor = QColor(0xFF, 0xA5, 0x00);
-        } else {
-            style.textColor = kNameColor.color(dark);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
 bool RouteDetailPane::RouteDetailStationList_CellClick(int row, int column)
 {
     if (m_list->isHeaderRow(row))
@@ -342,20 +301,20 @@ bool RouteDetailPane::RouteDetailStationList_CellClick(int row, int column)
     if (!at)
         return false;
     switch (column) {
-    case 0: {
+    case SearchRouteStationListData::Limitation: {
         const QString codes = m_model->getLimitationByRow(at->first, at->second);
         if (codes.isEmpty())
             return true; // an empty "限" cell takes the click and does not select the row
         afterThePress([app = &m_app, codes] { app->showStationLimitation(codes); });
         return false;
     }
-    case 1: {
+    case SearchRouteStationListData::Name: {
         // Signed out, the search shows a box.
         const QString name = m_model->getNameByRow(at->first, at->second);
         afterThePress([this, name] { m_routes->searchFor(name, SearchRouteListData::ByStation); });
         return false;
     }
-    case 9:
+    case SearchRouteStationListData::Detail:
         // Signed out, the station window says so in a box. The station is the one pressed,
         // whatever the list holds once the press is done.
         if (m_selected) {

@@ -75,7 +75,6 @@ public:
     bool SearchRouteRouteList_CellClick(int row, int column);
     // Return and Enter on the result list; true when consumed.
     bool SearchRouteRouteList_ReturnKey(QKeyEvent *event);
-    void RouteDetailStationList_CellTextPaint(TavrinList::CellStyle &style) const;
     bool RouteDetailStationList_CellClick(int row, int column);
     void RouteDetailStationList_DoubleClick(int row);
     bool RouteDetailStationList_KeyDown(QKeyEvent *event);

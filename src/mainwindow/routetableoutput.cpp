@@ -1,5 +1,7 @@
 #include "routetableoutput.h"
 
+#include "searchroutestationlistdata.h"
+
 #include "controls/tavrinlist.h"
 #include "foundation/extensions.h"
 #include "foundation/menucommands.h"
@@ -27,7 +29,7 @@ const QString kTabFilter = QStringLiteral("制表符分隔的文本 (*.txt)");
 
 // The column of the detail link, which has nothing to say on paper but the "km" of a section's
 // header row.
-constexpr int kLinkColumn = 9;
+constexpr int kLinkColumn = SearchRouteStationListData::Detail;
 
 // Shares of the page width, room for the longest company and province names at the printed
 // size; the link column keeps what a header row writes there.

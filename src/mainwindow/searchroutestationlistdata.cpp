@@ -72,6 +72,45 @@ qint64 SearchRouteStationListData::SectionCount() const
     return qint64(m_sections.size());
 }
 
+QStringList SearchRouteStationListData::headings()
+{
+    return {QStringLiteral("限"),     QStringLiteral("站名"),   QStringLiteral("拼音码"),
+            QStringLiteral("电报码"), QStringLiteral("企业"),   QStringLiteral("省"),
+            QStringLiteral("自首站"), QStringLiteral("自末站"), QStringLiteral("自选站"),
+            QStringLiteral("详")};
+}
+
+CellLook SearchRouteStationListData::cellLook(qint64 section, qint64 row, int column) const
+{
+    CellLook look;
+    if (row == SectionRows::kHeaderRow) {
+        look.colour = CellLook::Colour::Heading;
+        return look;
+    }
+    if (!station(section, row))
+        return look;
+    switch (column) {
+    case Limitation:
+    case Detail:
+        look.colour = CellLook::Colour::Link;
+        break;
+    case Name:
+        if (getIsXianlusuoByRow(section, row))
+            look.suffix = QStringLiteral("*");
+        if (getIsJiesuanzhanByRow(section, row)) {
+            look.bold = true;
+            look.underline = true;
+            look.colour = CellLook::Colour::Settlement;
+        } else {
+            look.colour = CellLook::Colour::Name;
+        }
+        break;
+    default:
+        break;
+    }
+    return look;
+}
+
 qint64 SearchRouteStationListData::RowCount(qint64 section) const
 {
     if (section < 0 || section >= SectionCount())

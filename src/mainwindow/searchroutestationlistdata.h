@@ -21,6 +21,22 @@ class SearchRouteStationListData : public ListDataSource
 public:
     using Station = RouteDetailReply::Station;
 
+    // The list's columns, in order, under the headings headings() gives.
+    enum Column : int {
+        Limitation,    // "限": the station's service limitation codes; a click explains them
+        Name,          // "站名"
+        PinyinCode,    // "拼音码"
+        TelegraphCode, // "电报码"
+        Company,       // "企业"
+        Province,      // "省"
+        FromFirst,     // "自首站"
+        FromLast,      // "自末站"
+        FromSelected,  // "自选站": the only column a new selection changes
+        Detail,        // "详": a click opens the station
+        ColumnCount
+    };
+    static QStringList headings();
+
     explicit SearchRouteStationListData(QList<Station> stations,
                                         const SearchRouteDetailView &selection = {});
 
@@ -32,6 +48,10 @@ public:
     qint64 SectionCount() const override;
     QStringList SectionTitle(qint64 section) const override;
     QStringList RowData(qint64 section, qint64 row) const override;
+    // Header rows in the heading colour; "限" and "详" as links; a station's name in the name
+    // colour, followed by "*" for a line post, bold, underlined and orange for a settlement
+    // station.
+    CellLook cellLook(qint64 section, qint64 row, int column) const override;
 
     const QList<Station> &data() const { return m_data; }
     // The section's stations in line order.
