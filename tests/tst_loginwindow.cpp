@@ -282,9 +282,11 @@ private slots:
             QCOMPARE(field(w, name)->maxLength(), std::numeric_limits<int>::max());
         QVERIFY(button(w, u"LoginButton"_s)->isDefault());
 
-        // The wheel lies on the picture while a captcha loads.
+        // The wheel lies on the picture, in front of it, while a captcha loads.
         QVERIFY(captchaWheel(w)->isVisible());
-        QCOMPARE(w->childAt(150, 139), captchaWheel(w));
+        const QRect wheel = captchaWheel(w)->geometry();
+        QVERIFY(captchaImage(w)->geometry().contains(wheel));
+        QCOMPARE(w->childAt(wheel.center()), captchaWheel(w));
         QCOMPARE(captchaImage(w)->focusPolicy(), Qt::NoFocus);
 
         QStringList order;

@@ -236,7 +236,11 @@ private slots:
         QVERIFY(onScreen(s, u"small"_s));
         QCOMPARE(s->width(), 320);
         QVERIFY2(s->height() < 600 && s->height() >= 300, qPrintable(QString::number(s->height())));
-        QCOMPARE(s->StationDetailScrollBar()->geometry(), QRect(305, 0, 15, s->height()));
+        // The scroll bar runs down the window's whole right edge, however tall the window.
+        const QRect barPlace = s->StationDetailScrollBar()->geometry();
+        QCOMPARE(barPlace.top(), 0);
+        QCOMPARE(barPlace.height(), s->height());
+        QCOMPARE(barPlace.right(), s->width() - 1);
 
         s->Update(kShenyangNorth, u"2021-02-07"_s);
         QTRY_COMPARE(s->shownStationID(), kShenyangNorth);
