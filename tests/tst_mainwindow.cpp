@@ -11,6 +11,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/searchroutelistdata.h"
 #include "messagerecorder.h"
+#include "replacedapplication.h"
 #include "service/serviceconfig.h"
 #include "testmain.h"
 
@@ -178,7 +179,6 @@ private:
 private slots:
     void initTestCase()
     {
-        Startup::bindApplicationCommands();
         // No test may reach a real browser.
         MenuCommands::setUrlOpener([this](const QString &url) { m_openedUrls << url; });
         // The suite opens and closes main windows of its own; the application stays.
@@ -200,7 +200,7 @@ private slots:
 
     void cleanup()
     {
-        Startup::bindApplicationCommands();
+        ApplicationInterface::setCurrent(app);
         QApplication::setPalette(m_palette);
         // Every test starts from a new window.
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -552,10 +552,14 @@ private slots:
         MainWindow *w = activeWindow();
         QVERIFY(w);
         int runs = 0;
-        MenuCommands::bind(item, [&runs] {
+        ReplacedApplication counting(*app);
+        counting.runMenuCommandWith = [this, &runs, item](const QString &name) {
+            if (name != item)
+                return app->runMenuCommand(name);
             ++runs;
             return true;
-        });
+        };
+        ApplicationInterface::setCurrent(&counting);
 
         QAction *copy = windowItem(item);
         QVERIFY(copy);

@@ -87,6 +87,9 @@ public:
     void showStationLimitation(const QString &codes) override;
     void openStation(qint64 stationID, const QString &dataType) override;
     void openRoute(const SearchRouteDetailView &route) override;
+    QWidget *mainWindow() override;
+    bool runMenuCommand(const QString &itemName) override;
+    bool menuCommandEnabled(const QString &itemName) override;
     QRecursiveMutex &cookieLock() override;
     QString cookies() override;
     bool updateCookies(const CookieUpdate &update) override;

@@ -9,8 +9,10 @@
 #include "info/websitecreditwindow.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/routetableoutput.h"
+#include "service/actionnames.h"
 #include "service/serviceconfig.h"
 
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -41,6 +43,77 @@ bool searchBy(SearchRouteListData::SearchCriterion criterion)
 }
 
 } // namespace
+
+// The menu items this application answers, by their names; the edit items act on the focused
+// field without it (MenuCommands).
+bool App::runMenuCommand(const QString &itemName)
+{
+    using Command = bool (*)(App *);
+    static const QHash<QString, Command> commands = {
+        {QStringLiteral("UserLogin"),
+         [](App *app) {
+             return app->_UserLogin_Action(0);
+         }},
+        {QStringLiteral("UserRegister"),
+         [](App *app) {
+             return app->_UserRegister_Action(0);
+         }},
+        {QStringLiteral("UserQuit"),
+         [](App *app) {
+             return app->_UserQuit_Action(0);
+         }},
+        {QStringLiteral("UserInformation"),
+         [](App *app) {
+             return app->_UserInformation_Action(0);
+         }},
+        {QStringLiteral("UserLogout"),
+         [](App *app) {
+             return app->_UserLogout_Action(0);
+         }},
+        {QStringLiteral("ShortcutsInputFocus"),
+         [](App *app) {
+             return app->_ShortcutsInputFocus_Action();
+         }},
+        {QStringLiteral("ShortcutsSearchByStation"),
+         [](App *app) {
+             return app->_ShortcutsSearchByStation_Action();
+         }},
+        {QStringLiteral("ShortcutsSearchByRoute"),
+         [](App *app) {
+             return app->_ShortcutsSearchByRoute_Action();
+         }},
+        {QStringLiteral("HelpOpenWebsite"),
+         [](App *app) {
+             return app->_HelpOpenWebsite_Action();
+         }},
+        {QStringLiteral("HelpContactAdmin"),
+         [](App *app) {
+             return app->_HelpContactAdmin_Action();
+         }},
+        {QStringLiteral("HelpAbout"),
+         [](App *app) {
+             return app->_HelpAbout_Action();
+         }},
+        {QStringLiteral("EditExport"),
+         [](App *app) {
+             return app->_EditExport_Action();
+         }},
+    };
+    if (const Command command = commands.value(itemName))
+        return command(this);
+    reportUnknownName("App::runMenuCommand", itemName);
+    return false;
+}
+
+// Only "导出" waits for something: a table shown in the station list. It never creates the main
+// window to answer.
+bool App::menuCommandEnabled(const QString &itemName)
+{
+    if (itemName != QStringLiteral("EditExport"))
+        return true;
+    const MainWindow *window = MainWindow::existing();
+    return window && window->RouteDetailTableOutput()->available();
+}
 
 bool App::_UserLogin_Action(int)
 {

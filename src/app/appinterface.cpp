@@ -40,6 +40,11 @@ void App::openRoute(const SearchRouteDetailView &route)
     MainWindow::instance()->openRoute(route);
 }
 
+QWidget *App::mainWindow()
+{
+    return MainWindow::existing();
+}
+
 QRecursiveMutex &App::cookieLock()
 {
     return cs;

@@ -1,5 +1,7 @@
 #include "menucommands.h"
 
+#include "applicationinterface.h"
+
 #include "service/actionnames.h"
 
 #include "controls/tavrinlist.h"
@@ -16,17 +18,7 @@
 
 namespace {
 
-QHash<QString, MenuCommands::Handler> &handlers()
-{
-    static QHash<QString, MenuCommands::Handler> table;
-    return table;
-}
-
-QHash<QString, std::function<bool()>> &conditions()
-{
-    static QHash<QString, std::function<bool()>> table;
-    return table;
-}
+using Handler = std::function<bool()>;
 
 // Every item's actions, the template's and their copies', while they live.
 QList<QPointer<QAction>> &followers()
@@ -46,7 +38,7 @@ std::function<void(const QString &)> &urlOpener()
 // The standard edit commands act on whichever text field has the focus, and do nothing
 // without one.
 template <typename LineEditOp, typename TextEditOp>
-MenuCommands::Handler editCommand(LineEditOp onLine, TextEditOp onText)
+Handler editCommand(LineEditOp onLine, TextEditOp onText)
 {
     return [onLine, onText] {
         QWidget *focus = QApplication::focusWidget();
@@ -67,23 +59,50 @@ MenuCommands::Handler editCommand(LineEditOp onLine, TextEditOp onText)
     };
 }
 
+// The standard edit commands, by item name.
+const QHash<QString, Handler> &editCommands()
+{
+    static const QHash<QString, Handler> commands = [] {
+        QHash<QString, Handler> table;
+        table.insert(QStringLiteral("EditUndo"),
+                     editCommand([](QLineEdit *e) { e->undo(); }, [](auto *e) { e->undo(); }));
+        table.insert(QStringLiteral("EditCut"),
+                     editCommand([](QLineEdit *e) { e->cut(); }, [](auto *e) { e->cut(); }));
+        const Handler copyText
+            = editCommand([](QLineEdit *e) { e->copy(); }, [](auto *e) { e->copy(); });
+        // The lists copy their selected row: people take distance tables into spreadsheets.
+        table.insert(QStringLiteral("EditCopy"), [copyText] {
+            if (auto *list = qobject_cast<TavrinList *>(QApplication::focusWidget())) {
+                list->copySelectedRow();
+                return true;
+            }
+            return copyText();
+        });
+        table.insert(QStringLiteral("EditPaste"),
+                     editCommand([](QLineEdit *e) { e->paste(); }, [](auto *e) { e->paste(); }));
+        table.insert(QStringLiteral("EditClear"),
+                     editCommand([](QLineEdit *e) { e->del(); },
+                                 [](auto *e) { e->textCursor().removeSelectedText(); }));
+        table.insert(
+            QStringLiteral("EditSelectAll"),
+            editCommand([](QLineEdit *e) { e->selectAll(); }, [](auto *e) { e->selectAll(); }));
+        return table;
+    }();
+    return commands;
+}
+
 } // namespace
 
 namespace MenuCommands {
 
-void bind(const QString &itemName, Handler handler)
-{
-    handlers().insert(itemName, std::move(handler));
-}
-
 bool run(const QString &itemName)
 {
-    const Handler handler = handlers().value(itemName);
-    if (!handler) {
-        reportUnknownName("MenuCommands", itemName);
-        return false;
-    }
-    return handler();
+    if (const Handler edit = editCommands().value(itemName))
+        return edit();
+    if (ApplicationInterface *app = ApplicationInterface::current())
+        return app->runMenuCommand(itemName);
+    reportUnsetHook("ApplicationInterface::runMenuCommand");
+    return false;
 }
 
 void connectAction(QAction *action)
@@ -92,15 +111,10 @@ void connectAction(QAction *action)
     QObject::connect(action, &QAction::triggered, action, [name] { run(name); });
 }
 
-void setCondition(const QString &itemName, std::function<bool()> condition)
-{
-    conditions().insert(itemName, std::move(condition));
-}
-
 bool isEnabled(const QString &itemName)
 {
-    const std::function<bool()> condition = conditions().value(itemName);
-    return !condition || condition();
+    ApplicationInterface *app = ApplicationInterface::current();
+    return editCommands().contains(itemName) || !app || app->menuCommandEnabled(itemName);
 }
 
 void follow(QAction *action)
@@ -113,10 +127,8 @@ void follow(QAction *action)
 void conditionsChanged()
 {
     followers().removeAll(nullptr);
-    for (QAction *action : std::as_const(followers())) {
-        if (conditions().contains(action->objectName()))
-            action->setEnabled(isEnabled(action->objectName()));
-    }
+    for (QAction *action : std::as_const(followers()))
+        action->setEnabled(isEnabled(action->objectName()));
 }
 
 void setUrlOpener(std::function<void(const QString &)> opener)
@@ -127,32 +139,6 @@ void setUrlOpener(std::function<void(const QString &)> opener)
 void openUrl(const QString &url)
 {
     urlOpener()(url);
-}
-
-void bindEditCommands()
-{
-    MenuCommands::bind(QStringLiteral("EditUndo"),
-                       editCommand([](QLineEdit *e) { e->undo(); }, [](auto *e) { e->undo(); }));
-    MenuCommands::bind(QStringLiteral("EditCut"),
-                       editCommand([](QLineEdit *e) { e->cut(); }, [](auto *e) { e->cut(); }));
-    const Handler copyText
-        = editCommand([](QLineEdit *e) { e->copy(); }, [](auto *e) { e->copy(); });
-    // The lists copy their selected row: people take distance tables into spreadsheets.
-    MenuCommands::bind(QStringLiteral("EditCopy"), [copyText] {
-        if (auto *list = qobject_cast<TavrinList *>(QApplication::focusWidget())) {
-            list->copySelectedRow();
-            return true;
-        }
-        return copyText();
-    });
-    MenuCommands::bind(QStringLiteral("EditPaste"),
-                       editCommand([](QLineEdit *e) { e->paste(); }, [](auto *e) { e->paste(); }));
-    MenuCommands::bind(QStringLiteral("EditClear"),
-                       editCommand([](QLineEdit *e) { e->del(); },
-                                   [](auto *e) { e->textCursor().removeSelectedText(); }));
-    MenuCommands::bind(
-        QStringLiteral("EditSelectAll"),
-        editCommand([](QLineEdit *e) { e->selectAll(); }, [](auto *e) { e->selectAll(); }));
 }
 
 } // namespace MenuCommands

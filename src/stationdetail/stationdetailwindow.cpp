@@ -43,12 +43,6 @@ QPointer<StationDetailWindow> &theWindow()
     return window;
 }
 
-std::function<QWidget *()> &hostWindow()
-{
-    static std::function<QWidget *()> host;
-    return host;
-}
-
 // A station and the data date it is asked for.
 struct Asked
 {
@@ -74,10 +68,11 @@ Requests &requests()
 }
 
 // A late reply or continuation opens the window only while the application's main window is
-// open (or no host was registered, as in tests of the window alone).
+// open.
 bool mayOpen()
 {
-    return StationDetailWindow::existing() || !hostWindow() || hostWindow()();
+    ApplicationInterface *app = ApplicationInterface::current();
+    return StationDetailWindow::existing() || !app || app->mainWindow();
 }
 
 bool passSessionGate(QObject *view)
@@ -96,8 +91,8 @@ void post(QObject *view, const QByteArray &body)
 StationDetailWindow *StationDetailWindow::instance()
 {
     if (!theWindow()) {
-        QWidget *host = hostWindow() ? hostWindow()() : nullptr;
-        theWindow() = new StationDetailWindow(*ApplicationInterface::current(), host);
+        ApplicationInterface &app = *ApplicationInterface::current();
+        theWindow() = new StationDetailWindow(app, app.mainWindow());
         theWindow()->show();
     }
     return theWindow();
@@ -108,9 +103,8 @@ StationDetailWindow *StationDetailWindow::existing()
     return theWindow();
 }
 
-void StationDetailWindow::registerReplyHandlers(std::function<QWidget *()> host)
+void StationDetailWindow::registerReplyHandlers()
 {
-    hostWindow() = std::move(host);
     ReplyDispatch::registerHandler(
         ActionNames::SearchStationDetail, [](const QByteArray &body, const MyHTTPSocket &socket) {
             // Only the newest request's reply is shown; one overtaken by a newer request is

@@ -27,10 +27,9 @@ public:
     static StationDetailWindow *existing();
     ~StationDetailWindow() override;
 
-    // Routes the station reply and the session continuation to the shared window. host gives
-    // the window the station window floats above; while it gives none (the main window has
-    // closed), a late reply or continuation creates no window.
-    static void registerReplyHandlers(std::function<QWidget *()> host);
+    // Routes the station reply and the session continuation to the shared window. Once the
+    // main window has closed, a late reply or continuation creates no window.
+    static void registerReplyHandlers();
 
     // The station and date asked for last (what the next request sends). They are kept once,
     // outside the window, so that a revalidation that completes after the window was closed

@@ -16,6 +16,7 @@ public:
 
     std::function<void(const QString &codes)> showStationLimitationWith;
     std::function<void(qint64 stationID, const QString &dataType)> openStationWith;
+    std::function<bool(const QString &itemName)> runMenuCommandWith;
 
     void refreshMenus() override { m_real.refreshMenus(); }
     void showStationLimitation(const QString &codes) override
@@ -33,6 +34,15 @@ public:
             m_real.openStation(stationID, dataType);
     }
     void openRoute(const SearchRouteDetailView &route) override { m_real.openRoute(route); }
+    QWidget *mainWindow() override { return m_real.mainWindow(); }
+    bool runMenuCommand(const QString &itemName) override
+    {
+        return runMenuCommandWith ? runMenuCommandWith(itemName) : m_real.runMenuCommand(itemName);
+    }
+    bool menuCommandEnabled(const QString &itemName) override
+    {
+        return m_real.menuCommandEnabled(itemName);
+    }
 
     QRecursiveMutex &cookieLock() override { return m_real.cookieLock(); }
     QString cookies() override { return m_real.cookies(); }
