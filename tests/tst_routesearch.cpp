@@ -15,6 +15,7 @@
 #include "testmain.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,6 +46,12 @@ QStringList shown(const TavrinList *list)
         rows << prefix + list->cellText(r, 0);
     }
     return rows;
+}
+
+bool busy()
+{
+    return QGuiApplication::overrideCursor()
+           && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
 }
 
 QStringList fieldNames(const StandinRequest &r)
@@ -483,6 +490,52 @@ private slots:
     }
     // Last: neither the search's answer nor the revalidation before it opens a main window
     // again once the user has closed it.
+    // While a search is under way the window shows the busy cursor; whatever ends it, the cursor
+    // is back, and before any box the outcome shows.
+    void busyCursorWhileASearchIsUnderWay_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("boxesShown");
+        QTest::newRow("reply") << u"reply"_s << 0;
+        QTest::newRow("refusal") << u"refusal"_s << 1;
+        QTest::newRow("network failure") << u"network failure"_s << 1;
+        QTest::newRow("window closed") << u"window closed"_s << 0;
+    }
+    void busyCursorWhileASearchIsUnderWay()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(int, boxesShown);
+        standin.service.setDelay(1000, kSearchPath);
+        if (outcome == u"refusal")
+            standin.service.setRefusal(u"查询过于频繁"_s, kSearchPath);
+        if (outcome == u"network failure") {
+            standin.service.setFault(StandinService::Fault::NoAnswer, kSearchPath);
+            ServiceConfig::setTransferTimeoutMs(500);
+        }
+        MessageRecorder boxes;
+        bool busyUnderABox = false;
+        boxes.onShow = [&busyUnderABox](const MessageBoxContent &) {
+            busyUnderABox = busyUnderABox || QGuiApplication::overrideCursor();
+        };
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        input()->setText(u"鞍山"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QVERIFY(busy()); // the revalidation first
+        QTRY_COMPARE(standin.service.pendingReplies(), 1);
+        QVERIFY(busy()); // then the search itself
+        if (outcome == u"window closed") {
+            w->close();
+            QTRY_VERIFY(!MainWindow::existing());
+            QCOMPARE(standin.service.pendingReplies(), 1); // still under way, unseen
+            QVERIFY(!QGuiApplication::overrideCursor());
+        }
+        QVERIFY(settled());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!busyUnderABox);
+        QCOMPARE(boxes.take().size(), boxesShown);
+    }
+
     void replyAfterTheWindowClosed_data()
     {
         QTest::addColumn<QString>("path");
