@@ -795,6 +795,8 @@ private slots:
         const std::optional<SearchRouteDetailView> measuredFrom = w->RouteSelected();
 
         // Ctrl+F in the window opens the field with the focus in it.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QTest::keyClick(stations(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(find->isOpen());
         QLineEdit *field = find->field();
