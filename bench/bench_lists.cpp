@@ -1,14 +1,16 @@
 // How long the lists take to show their first screen, measured against a QTreeView over a
 // QStandardItemModel holding the same texts; how long re-measuring a line and decoding its reply
-// take; how the row mapping grows with the list; how saving a line's table compares with writing
-// its bytes, and how long the print preview of a line waits for pages after the first.
-// Each result is printed as a ratio to its baseline from the same run, one per line on stdout;
-// the benchmark table goes to stderr.
+// take; how finding a station in it compares with filling it; how the row mapping grows with the
+// list; how saving a line's table compares with writing its bytes, and how long the print preview
+// of a line waits for pages after the first. Each result is printed as a ratio to its baseline from
+// the same run, one per line on stdout; the benchmark table goes to stderr.
 #include "controls/tableexport.h"
 #include "controls/tablepages.h"
 #include "controls/tavrinlist.h"
 #include "mainwindow/searchroutelistdata.h"
 #include "mainwindow/searchroutestationlistdata.h"
+#include "mainwindow/stationfindbar.h"
+#include "mainwindow/stationsearchindex.h"
 #include "service/routedetailreply.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPrinter>
 #include <QPrintPreviewWidget>
@@ -61,6 +64,7 @@ QByteArray routeDetailReply(int branches, int stationsPerBranch)
                                         {u"yingyebanlixianzhi"_s, i % 5 ? QString() : u"行包"_s},
                                         {u"pinyinma"_s, u"CZH"_s},
                                         {u"dianbaoma"_s, u"CZT"_s},
+                                        {u"chezhandaima"_s, QString::number(50000 + i)},
                                         {u"shifoujiesuanzhan"_s, i % 50 == 0 ? 1 : 0},
                                         {u"shifouxianlusuo"_s, i % 30 == 0 ? 1 : 0}});
         }
@@ -328,6 +332,53 @@ void BM_StationListRemeasure(benchmark::State &state)
     }
 }
 
+// One keystroke in the find field over that list: the typed name is the line's last station,
+// found from the top, so the whole line is searched, and the list selects it and scrolls to it.
+// With `repaint`, to the repainted screen (the list scrolled from top to bottom, every visible row
+// drawn again); without, what the keystroke itself costs before the list paints. Putting the
+// current row back at the top is part of each turn.
+void stationFind(benchmark::State &state, bool repaint)
+{
+    TavrinList list;
+    setUpStationList(list);
+    const std::shared_ptr<SearchRouteStationListData> model = decodeAndModel(bigReply());
+    list.setDataSource(model);
+    StationFindBar find(&list, [model] { return model; });
+    list.show();
+    find.open();
+    const QString last = model->getNameByRow(model->SectionCount() - 1,
+                                             model->RowCount(model->SectionCount() - 1) - 1);
+    find.field()->setText(last);
+    find.findFromCurrent(); // the first keystroke on a line builds its index
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        list.selectRow(1);
+        if (!find.findFromCurrent() || list.selectedRow() != list.rowCount() - 1)
+            std::abort();
+        if (repaint)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+}
+
+void BM_StationFind(benchmark::State &state)
+{
+    stationFind(state, false);
+}
+
+void BM_StationFindRepainted(benchmark::State &state)
+{
+    stationFind(state, true);
+}
+
+// Building that index, which the first keystroke on a line does.
+void BM_StationSearchIndex(benchmark::State &state)
+{
+    const std::shared_ptr<SearchRouteStationListData> model = decodeAndModel(bigReply());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StationSearchIndex(*model).rowCount());
+}
+
 // Decoding and modelling the reply, against parsing its JSON alone.
 void BM_DecodeAndModel(benchmark::State &state)
 {
@@ -430,6 +481,9 @@ int main(int argc, char **argv)
               std::pair("list_fill_5000_rows_from_reply_baseline",
                         &BM_StationListFromReplyBaseline),
               std::pair("remeasure_5000_rows", &BM_StationListRemeasure),
+              std::pair("find_keystroke_5000_rows", &BM_StationFind),
+              std::pair("find_keystroke_repainted_5000_rows", &BM_StationFindRepainted),
+              std::pair("find_index_5000_rows", &BM_StationSearchIndex),
               std::pair("decode_model_5000_stations", &BM_DecodeAndModel),
               std::pair("decode_model_5000_stations_baseline", &BM_DecodeAndModelBaseline),
               std::pair("search_list_fill_2000_lines", &BM_SearchList),
@@ -466,6 +520,15 @@ int main(int argc, char **argv)
                         "list_fill_5000_rows_from_reply_baseline");
     // Re-measuring against the list's own fill; goal at most 0.05.
     reporter.printRatio("remeasure_vs_fill_5000_rows_ratio", "remeasure_5000_rows",
+                        "list_fill_5000_rows");
+    // A keystroke in the find field against the list's own fill; goal at most 0.05. The same to
+    // the repainted screen, and the index the first keystroke on a line builds, against the fill
+    // as well.
+    reporter.printRatio("find_keystroke_vs_fill_5000_rows_ratio", "find_keystroke_5000_rows",
+                        "list_fill_5000_rows");
+    reporter.printRatio("find_keystroke_repainted_vs_fill_5000_rows_ratio",
+                        "find_keystroke_repainted_5000_rows", "list_fill_5000_rows");
+    reporter.printRatio("find_index_vs_fill_5000_rows_ratio", "find_index_5000_rows",
                         "list_fill_5000_rows");
     // Decode and model against the bare JSON parse; goal at most 1.5.
     reporter.printRatio("decode_model_5000_stations_ratio", "decode_model_5000_stations",

@@ -429,6 +429,7 @@ private slots:
             u"  EditSeparator2 |separator|"_s,
             u"  EditSelectAll 全选 Ctrl+A"_s,
             u"  EditSeparator3 |separator|"_s,
+            u"  EditFind 查找… Ctrl+F"_s,
             u"  EditExport 导出… (hidden or disabled)"_s, // no line shown yet
             u"ShortcutsMenu 快捷键"_s,
             u"  ShortcutsInputFocus 输入框 Ctrl+W"_s,

@@ -4,12 +4,14 @@
 #include "app/app.h"
 #include "app/startup.h"
 #include "clientdriver.h"
+#include "controls/accessibility.h"
 #include "controls/colorgroup.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
 #include "controls/tavrinlist.h"
 #include "foundation/menucommands.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/stationfindbar.h"
 #include "messagerecorder.h"
 #include "paletterestorer.h"
 #include "replacedapplication.h"
@@ -19,6 +21,7 @@
 #include "testmain.h"
 #include "textrecorder.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -765,6 +768,128 @@ private slots:
         QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
         QApplication::sendEvent(list->viewport(), &help);
         QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+    }
+
+    // The find field over 陇海线 (63 stations, flat): each form of a station, in either case
+    // for the codes and in part, finds it from the top.
+    void findAStation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("name") << u"郑州"_s << u"郑州"_s;
+        QTest::newRow("part of a name") << u"门峡"_s << u"三门峡"_s;
+        QTest::newRow("pinyin code, lower case") << u"zzh"_s << u"郑州"_s;
+        QTest::newRow("telegraph code, mixed case") << u"Zzf"_s << u"郑州"_s;
+        QTest::newRow("TMIS number") << u"39020"_s << u"郑州"_s;
+        QTest::newRow("part of a TMIS number") << u"9020"_s << u"郑州"_s;
+    }
+    void findAStation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        QVERIFY(openLine(w, u"陇海线"_s));
+        QVERIFY(w->isVisible());
+        StationFindBar *find = w->findChild<StationFindBar *>();
+        QVERIFY(find);
+        const QStringList before = shownDistances();
+        const std::optional<SearchRouteDetailView> measuredFrom = w->RouteSelected();
+
+        // Ctrl+F in the window opens the field with the focus in it.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(stations(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(find->isOpen());
+        QLineEdit *field = find->field();
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->accessibleName(), u"查找车站"_s);
+
+        typeText(field, typed);
+        QCOMPARE(stations()->selectedRow(), rowOf(found));
+        QCOMPARE(stations()->rowOfIndex(stations()->currentIndex()), rowOf(found));
+        QVERIFY(!find->showsNoMatch());
+        const QRect row = stations()->visualRect(stations()->indexOfRow(rowOf(found)));
+        QVERIFY(stations()->viewport()->rect().contains(row));
+        QVERIFY(!row.intersects(find->field()->geometry().translated(
+            -stations()->viewport()->pos()))); // not hidden under the field
+
+        // With TAVRIN_SCREENSHOT set, the picture of the README is taken here.
+        const QString file = qEnvironmentVariable("TAVRIN_SCREENSHOT");
+        if (!file.isEmpty() && QTest::currentDataTag() == QByteArray("telegraph code, mixed case"))
+            QVERIFY(w->grab().save(file));
+
+        // Escape closes it; the found row stays current, and nothing was measured from it (as
+        // with the arrow keys).
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!find->isOpen());
+        QCOMPARE(QApplication::focusWidget(), stations());
+        QCOMPARE(stations()->selectedRow(), rowOf(found));
+        QCOMPARE(shownDistances(), before);
+        QCOMPARE(w->RouteSelected()->fromStationID, measuredFrom->fromStationID);
+    }
+
+    // Return and F3 go on to the next match, Shift+F3 back, wrapping at either end; text that
+    // matches nothing says so in the field and leaves the row where it was.
+    void findNextPreviousAndNoMatch()
+    {
+        QVERIFY(openLine(w, u"陇海线"_s));
+        MessageRecorder boxes;
+        QVERIFY(MenuCommands::run(u"EditFind"_s)); // 编辑 › 查找…
+        StationFindBar *find = w->findChild<StationFindBar *>();
+        QVERIFY(find->isOpen());
+        QLineEdit *field = find->field();
+        const auto current = [this] {
+            return stations()->cellText(stations()->selectedRow(), 1);
+        };
+
+        typeText(field, u"新"_s);
+        QCOMPARE(current(), u"新浦"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(current(), u"新沂"_s);
+        QTest::keyClick(field, Qt::Key_F3);
+        QCOMPARE(current(), u"新安县"_s);
+        QTest::keyClick(field, Qt::Key_F3);
+        QCOMPARE(current(), u"新丰镇"_s);
+        QTest::keyClick(field, Qt::Key_F3);
+        QCOMPARE(current(), u"新浦"_s); // past the last match, from the top
+        QTest::keyClick(field, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(current(), u"新丰镇"_s); // before the first, from the bottom
+        QTest::keyClick(field, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(current(), u"新安县"_s);
+        QVERIFY(!find->showsNoMatch());
+
+        typeText(field, u"乡"_s); // "新乡" is not on the line
+        QVERIFY(find->showsNoMatch());
+        QCOMPARE(current(), u"新安县"_s);
+        QCOMPARE(field->accessibleDescription(), u"无匹配"_s);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QVERIFY(!find->showsNoMatch());
+        QCOMPARE(current(), u"新安县"_s); // still a match: typing goes on from it
+        QCOMPARE(boxes.take(), Boxes());
+        QTest::keyClick(field, Qt::Key_Escape);
+    }
+
+    // A screen reader hears the row that was found, though the focus stays in the field: the
+    // cell announced is that of the found station, on a flat line and on one with branches.
+    void foundRowIsAnnounced_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("flat") << u"陇海线"_s << u"西安"_s;
+        QTest::newRow("with branches") << u"沈大线"_s << u"营口"_s;
+    }
+    void foundRowIsAnnounced()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, typed);
+        QVERIFY(openLine(w, line));
+        w->findStation();
+        typeText(w->findChild<StationFindBar *>()->field(), typed);
+        const int row = stations()->selectedRow();
+        QCOMPARE(stations()->cellText(row, 1), typed);
+        QAccessibleInterface *cell = Accessibility::cell(stations(), row, 1);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), typed);
+        QTest::keyClick(w->findChild<StationFindBar *>()->field(), Qt::Key_Escape);
     }
 
     // Last: a reply that arrives after the main window closed opens no window.

@@ -7,6 +7,7 @@
 #include "controls/segmentedbutton.h"
 #include "controls/tavrinlist.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/recentsearches.h"
 #include "mainwindow/searchroutelistdata.h"
 #include "messagerecorder.h"
 #include "searchreplies.h"
@@ -15,11 +16,15 @@
 #include "testmain.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +50,12 @@ QStringList shown(const TavrinList *list)
         rows << prefix + list->cellText(r, 0);
     }
     return rows;
+}
+
+bool busy()
+{
+    return QGuiApplication::overrideCursor()
+           && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
 }
 
 QStringList fieldNames(const StandinRequest &r)
@@ -483,6 +494,180 @@ private slots:
     }
     // Last: neither the search's answer nor the revalidation before it opens a main window
     // again once the user has closed it.
+    // While a search is under way the window shows the busy cursor; whatever ends it, the cursor
+    // is back, and before any box the outcome shows.
+    void busyCursorWhileASearchIsUnderWay_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("boxesShown");
+        QTest::newRow("reply") << u"reply"_s << 0;
+        QTest::newRow("refusal") << u"refusal"_s << 1;
+        QTest::newRow("network failure") << u"network failure"_s << 1;
+        QTest::newRow("window closed") << u"window closed"_s << 0;
+    }
+    void busyCursorWhileASearchIsUnderWay()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(int, boxesShown);
+        standin.service.setDelay(1000, kSearchPath);
+        if (outcome == u"refusal")
+            standin.service.setRefusal(u"查询过于频繁"_s, kSearchPath);
+        if (outcome == u"network failure") {
+            standin.service.setFault(StandinService::Fault::NoAnswer, kSearchPath);
+            ServiceConfig::setTransferTimeoutMs(500);
+        }
+        MessageRecorder boxes;
+        bool busyUnderABox = false;
+        boxes.onShow = [&busyUnderABox](const MessageBoxContent &) {
+            busyUnderABox = busyUnderABox || QGuiApplication::overrideCursor();
+        };
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        input()->setText(u"鞍山"_s);
+        QTest::keyClick(input(), Qt::Key_Return);
+        QVERIFY(busy()); // the revalidation first
+        QTRY_COMPARE(standin.service.pendingReplies(), 1);
+        QVERIFY(busy()); // then the search itself
+        if (outcome == u"window closed") {
+            w->close();
+            QTRY_VERIFY(!MainWindow::existing());
+            QCOMPARE(standin.service.pendingReplies(), 1); // still under way, unseen
+            QVERIFY(!QGuiApplication::overrideCursor());
+        }
+        QVERIFY(settled());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!busyUnderABox);
+        QCOMPARE(boxes.take().size(), boxesShown);
+    }
+
+    // The text and kind of each search that reached the service, newest first, are offered as
+    // the search text is typed; one that failed on the way is not.
+    void recentSearchesAreOffered()
+    {
+        QVERIFY(search(w, u"鞍山"_s, 0));
+        QVERIFY(search(w, u"沈大线"_s, 1));
+        QVERIFY(search(w, u"鞍山"_s, 0)); // again: it moves to the front
+        {
+            MessageRecorder boxes;
+            standin.service.setRefusal(u"不行"_s, kSearchPath); // answered: kept
+            QVERIFY(search(w, u"大连"_s, 0));
+            standin.service.clearRefusal(kSearchPath);
+            standin.service.setFault(StandinService::Fault::NoAnswer, kSearchPath);
+            ServiceConfig::setTransferTimeoutMs(500);
+            input()->setText(u"哈尔滨"_s);
+            QTest::keyClick(input(), Qt::Key_Return); // never answered: not kept
+            QTRY_COMPARE(boxes.boxes.size(), 2);
+            QVERIFY(settled());
+            standin.service.setFault(StandinService::Fault::None, kSearchPath);
+            ServiceConfig::setTransferTimeoutMs(60 * 1000);
+        }
+        QCOMPARE(RecentSearches::load(),
+                 (QList<RecentSearches::Entry>{{u"大连"_s, SearchRouteListData::ByStation},
+                                               {u"鞍山"_s, SearchRouteListData::ByStation},
+                                               {u"沈大线"_s, SearchRouteListData::ByRoute}}));
+
+        // The down arrow in the field offers them all; typing narrows them down.
+        input()->clear();
+        input()->setFocus();
+        QTest::keyClick(input(), Qt::Key_Down);
+        QCompleter *completer = w->searchRoutePane()->recentSearches();
+        QTRY_VERIFY(completer->popup()->isVisible());
+        const auto offered = [completer] {
+            QStringList texts;
+            for (int r = 0; r < completer->completionModel()->rowCount(); ++r)
+                texts << completer->completionModel()->index(r, 0).data().toString();
+            return texts;
+        };
+        QCOMPARE(offered(), (QStringList{u"大连（按站搜索）"_s, u"鞍山（按站搜索）"_s,
+                                         u"沈大线（按线搜索）"_s}));
+        QTest::keyClick(completer->popup(), Qt::Key_Escape);
+        typeText(input(), u"大"_s);
+        QTRY_VERIFY(completer->popup()->isVisible());
+        QCOMPARE(offered(), (QStringList{u"大连（按站搜索）"_s, u"沈大线（按线搜索）"_s}));
+        // With TAVRIN_SCREENSHOT set, the picture of the README is taken here: the screen around
+        // the window, so that the list of completions, a window of its own, is in it.
+        if (const QString file = qEnvironmentVariable("TAVRIN_SCREENSHOT"); !file.isEmpty()) {
+            QTest::qWait(300);
+            const QRect around = w->frameGeometry();
+            QVERIFY(w->screen()
+                        ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+                        .save(file));
+            // Under a bare X server, with no window manager to give the popup the input, the
+            // choice below is not delivered; the rest of the test runs headless.
+            QSKIP("picture taken");
+        }
+
+        // Choosing one puts its text in the field and selects its kind.
+        QAbstractItemView *popup = completer->popup();
+        const QModelIndex second = completer->completionModel()->index(1, 0);
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
+                          popup->visualRect(second).center());
+        QCOMPARE(input()->text(), u"沈大线"_s);
+        QCOMPARE(criteria()->selectedSegment(), int(SearchRouteListData::ByRoute));
+        QCOMPARE(input()->placeholderText(), u"沈大线/SDA"_s);
+        QVERIFY(settled());
+
+        // A logout forgets them with the rest of the session.
+        MessageRecorder boxes;
+        QVERIFY(app->_UserLogout_Action(0));
+        QVERIFY(settled());
+        QCOMPARE(app->getSetting(RecentSearches::kKey), QString());
+        input()->clear();
+        typeText(input(), u"大"_s);
+        QCOMPARE(completer->completionModel()->rowCount(), 0);
+    }
+
+    // Kept newest first, each search once, at most 20; what a file holds under the key is read
+    // as far as it makes sense, and an older file without it, or a value that is no list of
+    // searches, holds none.
+    void recentSearchesAsKept_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("read");
+        QTest::newRow("no key (an older file)") << QString() << QStringList();
+        QTest::newRow("not JSON") << u"鞍山"_s << QStringList();
+        QTest::newRow("an object") << uR"({"text":"鞍山","criterion":0})"_s << QStringList();
+        QTest::newRow("entries of other shapes skipped")
+            << uR"([{"text":"鞍山","criterion":0},{"text":5,"criterion":0},"大连",
+                   {"text":"沈大线","criterion":7},{"text":"","criterion":1},
+                   {"text":"沈大线","criterion":1},{"text":"鞍山","criterion":0}])"_s
+            << QStringList{u"0 鞍山"_s, u"1 沈大线"_s};
+    }
+    void recentSearchesAsKept()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, read);
+        if (!stored.isNull())
+            app->setSetting(RecentSearches::kKey, stored);
+        QStringList entries;
+        for (const RecentSearches::Entry &e : RecentSearches::load())
+            entries << u"%1 %2"_s.arg(int(e.criterion)).arg(e.text);
+        QCOMPARE(entries, read);
+
+        // Typing in the field reads it without a word to the user, and the next search that
+        // reaches the service is kept in front of what could be read.
+        MessageRecorder boxes;
+        input()->setFocus();
+        typeText(input(), u"鞍"_s);
+        if (QAbstractItemView *popup = w->searchRoutePane()->recentSearches()->popup();
+            popup->isVisible())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        QVERIFY(search(w, u"鞍山"_s, 0));
+        QCOMPARE(boxes.take(), Boxes());
+        QCOMPARE(RecentSearches::load().first(),
+                 (RecentSearches::Entry{u"鞍山"_s, SearchRouteListData::ByStation}));
+
+        // Twenty-five more: the twenty newest stay, newest first.
+        QList<RecentSearches::Entry> kept = RecentSearches::load();
+        for (int i = 0; i < 25; ++i)
+            kept = RecentSearches::withNewest(
+                kept, {QString::number(i), SearchRouteListData::SearchCriterion(i % 2)});
+        QCOMPARE(kept.size(), RecentSearches::kMost);
+        QCOMPARE(kept.first().text, u"24"_s);
+        QCOMPARE(kept.last().text, u"5"_s);
+        QCOMPARE(RecentSearches::parse(RecentSearches::serialize(kept)), kept);
+    }
+
     void replyAfterTheWindowClosed_data()
     {
         QTest::addColumn<QString>("path");

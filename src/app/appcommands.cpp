@@ -98,6 +98,11 @@ bool App::runMenuCommand(const QString &itemName)
          [](App *app) {
              return app->_EditExport_Action();
          }},
+        {QStringLiteral("EditFind"),
+         [](App *) {
+             MainWindow::instance()->findStation();
+             return true;
+         }},
     };
     if (const Command command = commands.value(itemName))
         return command(this);

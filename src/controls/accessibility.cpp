@@ -1,5 +1,6 @@
 #include "accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -150,6 +151,24 @@ void setPressablePicture(QWidget *picture, const QString &name, const QString &d
 void setLink(QLabel *label)
 {
     setRole(label, QAccessible::Link, true);
+}
+
+QAccessibleInterface *cell(QAbstractItemView *view, int row, int column)
+{
+    QAccessibleInterface *whole = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface *table = whole ? whole->tableInterface() : nullptr;
+    return table ? table->cellAt(row, column) : nullptr;
+}
+
+void announceSelected(QAbstractItemView *view, int row, int column)
+{
+    // Nothing listens otherwise; asking for the cell would build its interface for nothing.
+    if (!QAccessible::isActive())
+        return;
+    if (QAccessibleInterface *found = cell(view, row, column)) {
+        QAccessibleEvent event(found, QAccessible::Selection);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 } // namespace Accessibility

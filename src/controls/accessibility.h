@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QAbstractItemView;
+class QAccessibleInterface;
 class QLabel;
 class QWidget;
 
@@ -27,5 +29,13 @@ void setPressablePicture(QWidget *picture, const QString &name, const QString &d
 // pressable by assistive tools, which deliver the press as a click at its centre. One call, in
 // the link label's constructor.
 void setLink(QLabel *label);
+
+// The cell at a row (as the view shows its rows, top to bottom) and column of an item view, as
+// assistive tools see it; null when there is none.
+QAccessibleInterface *cell(QAbstractItemView *view, int row, int column);
+
+// Tells assistive tools that the cell has become the view's selection. A view says so itself
+// while it has the focus; this is for a selection made from elsewhere (a find field).
+void announceSelected(QAbstractItemView *view, int row, int column);
 
 } // namespace Accessibility

@@ -44,6 +44,7 @@ const Menu kMenus[] = {
       {"EditSeparator2", u"-", ""},
       {"EditSelectAll", u"全选", "Ctrl+A"},
       {"EditSeparator3", u"-", ""},
+      {"EditFind", u"查找…", "Ctrl+F"},
       {"EditExport", u"导出…", ""}}},
     {"ShortcutsMenu",
      u"快捷键",

@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "stationfindbar.h"
+
 #include "controls/anchorlayout.h"
 #include "controls/datepicker.h"
 #include "controls/segmentedbutton.h"
@@ -200,4 +202,11 @@ QMenu *MainWindow::menu(const QString &name) const
     if (auto *m = menuBar()->findChild<QMenu *>(name))
         return m;
     return MainMenuBar::instance()->findChild<QMenu *>(name);
+}
+
+void MainWindow::findStation()
+{
+    raise();
+    activateWindow();
+    m_routeDetail->stationFind()->open();
 }

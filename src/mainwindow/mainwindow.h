@@ -72,6 +72,8 @@ public:
         m_routeDetail->getRouteDetailCallback(body, view);
     }
     void openRoute(const SearchRouteDetailView &route) { m_routeDetail->openRoute(route); }
+    // Opens the find field over the station list (编辑 › 查找…).
+    void findStation();
 
     // --- menus of the window's menu bar -----------------------------------------------------
     // The menu of that name in the menu bar shown now, or the template's when the session state

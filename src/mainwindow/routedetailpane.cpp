@@ -2,6 +2,7 @@
 
 #include "routetableoutput.h"
 #include "searchroutepane.h"
+#include "stationfindbar.h"
 
 #include "controls/accessibility.h"
 #include "controls/anchorlayout.h"
@@ -107,6 +108,7 @@ RouteDetailPane::RouteDetailPane(ApplicationInterface &app, QWidget *content, An
             return std::nullopt;
         return RouteTableOutput::Line{m_selected->Title, m_pageNo->text(), m_selected->dataType};
     });
+    m_find = new StationFindBar(m_list, [this] { return m_model; });
 
     m_routes->routeList()->setCellClickHook(
         [this](int row, int column) { return SearchRouteRouteList_CellClick(row, column); });

@@ -20,6 +20,7 @@ class QLabel;
 class QWidget;
 class RouteTableOutput;
 class SearchRoutePane;
+class StationFindBar;
 
 // The right pane of the main window: the line chosen in the result list of the search pane (or
 // opened from a station window) with its name, page, data date and stations. It owns its four
@@ -45,6 +46,8 @@ public:
     TavrinList *stationList() const { return m_list; }
     // Saving and printing the station list's table.
     RouteTableOutput *tableOutput() const { return m_output; }
+    // Finding a station in the list.
+    StationFindBar *stationFind() const { return m_find; }
 
     // The line shown and its selected station; none before the first line was shown. It is
     // replaced when a reply to the latest request is applied, so it always names what is shown.
@@ -93,6 +96,7 @@ private:
     QLabel *m_dataDate = nullptr;
     TavrinList *m_list = nullptr;
     RouteTableOutput *m_output = nullptr;
+    StationFindBar *m_find = nullptr;
     std::optional<SearchRouteDetailView> m_selected;
     std::shared_ptr<SearchRouteStationListData> m_model;
     RequestSequence m_requests;

@@ -15,9 +15,12 @@
 #include "service/routesearchreply.h"
 #include "service/serviceconfig.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 
 #include <limits>
 
@@ -27,6 +30,10 @@ const QString kStationHint = QStringLiteral("-AST/ASH/鞍山/53759");
 const QString kRouteHint = QStringLiteral("沈大线/SDA");
 
 constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
+
+// A recent search's text, as the field takes it, and its kind.
+constexpr int kTextRole = Qt::UserRole;
+constexpr int kCriterionRole = Qt::UserRole + 1;
 
 template <typename W>
 W *named(W *widget, const char *name)
@@ -85,6 +92,21 @@ SearchRoutePane::SearchRoutePane(QWidget *content, AnchorLayout *layout)
                       Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
 
     connect(m_input, &QLineEdit::returnPressed, this, [this] { SearchRouteClick(m_searchButton); });
+
+    // Ahead of the completer's own reaction to the typing, which then filters what is read here.
+    connect(m_input, &QLineEdit::textEdited, this, &SearchRoutePane::refreshRecentSearches);
+    m_recentModel = new QStandardItemModel(this);
+    m_completer = new QCompleter(m_recentModel, this);
+    m_completer->setObjectName(QStringLiteral("SearchRouteRecentSearches"));
+    m_completer->setCompletionRole(kTextRole);
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_completer->setFilterMode(Qt::MatchContains);
+    m_completer->setModelSorting(QCompleter::UnsortedModel); // newest first, as kept
+    m_completer->setMaxVisibleItems(10);
+    m_input->setCompleter(m_completer);
+    connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
+            &SearchRoutePane::chooseRecentSearch);
+    m_input->installEventFilter(this);
     connect(m_searchButton, &QPushButton::clicked, this,
             [this] { SearchRouteClick(m_searchButton); });
     connect(m_criteria, &SegmentedButton::segmentPressed, this,
@@ -152,16 +174,23 @@ void SearchRoutePane::searchRouteList()
         body.add(QStringLiteral("routename"), text);
     }
     body.add(QStringLiteral("datatype"), m_dataType->sqlDate());
+    // The tag keeps what was searched, to be remembered once the service has answered.
+    const RecentSearches::Entry searched{
+        text, SearchRouteListData::SearchCriterion(m_criteria->selectedSegment())};
     HttpClient::post(ServiceConfig::baseUrl() + QStringLiteral("searchrouterequest.php"),
-                     ActionNames::SearchRouteList, m_requests.issue({}, this), body.toByteArray(),
-                     ActionNames::NoContinuation);
+                     ActionNames::SearchRouteList, m_requests.issue(searched, this),
+                     body.toByteArray(), ActionNames::NoContinuation);
 }
 
 void SearchRoutePane::searchReplyArrived(const QByteArray &body, const QObject *view)
 {
-    if (!m_requests.latest(view))
+    const RequestTag *tag = m_requests.latest(view);
+    if (!tag)
         return; // a later search replaced it
+    // Whatever the answer (lines, none, a refusal), the search reached the service.
+    RecentSearches::remember(*tag->record<RecentSearches::Entry>());
     m_requests.finish();
+    refreshRecentSearches();
     searchRouteListCallback(body);
 }
 
@@ -252,4 +281,50 @@ void SearchRoutePane::advanceRouteListSelection()
             return;
         }
     }
+}
+
+void SearchRoutePane::refreshRecentSearches()
+{
+    QList<RecentSearches::Entry> recent = RecentSearches::load();
+    if (recent == m_recent)
+        return;
+    m_recent = std::move(recent);
+    m_recentModel->clear();
+    for (const RecentSearches::Entry &entry : std::as_const(m_recent)) {
+        const QString kind = entry.criterion == SearchRouteListData::ByStation
+                                 ? QStringLiteral("按站搜索")
+                                 : QStringLiteral("按线搜索");
+        auto *item
+            = new QStandardItem(entry.text + QStringLiteral("（") + kind + QStringLiteral("）"));
+        item->setData(entry.text, kTextRole);
+        item->setData(int(entry.criterion), kCriterionRole);
+        item->setEditable(false);
+        m_recentModel->appendRow(item);
+    }
+}
+
+void SearchRoutePane::chooseRecentSearch(const QModelIndex &index)
+{
+    // The completer has put the text in the field; the kind goes with it.
+    const QVariant criterion = index.data(kCriterionRole);
+    if (criterion.isValid())
+        selectCriterion(SearchRouteListData::SearchCriterion(criterion.toInt()));
+}
+
+bool SearchRoutePane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_input)
+        return false;
+    if (event->type() == QEvent::FocusIn) {
+        refreshRecentSearches();
+    } else if (event->type() == QEvent::KeyPress
+               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down
+               && !m_completer->popup()->isVisible()) {
+        // Every recent search that holds the text, all of them in an empty field.
+        refreshRecentSearches();
+        m_completer->setCompletionPrefix(m_input->text());
+        m_completer->complete();
+        return true;
+    }
+    return false;
 }

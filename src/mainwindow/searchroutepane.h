@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recentsearches.h"
 #include "searchroutelistdata.h"
 
 #include "controls/tavrinlist.h"
@@ -10,10 +11,12 @@
 #include <memory>
 
 class AnchorLayout;
+class QCompleter;
 class DatePicker;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
+class QStandardItemModel;
 class QWidget;
 class SegmentedButton;
 
@@ -37,6 +40,9 @@ public:
     SegmentedButton *criteria() const { return m_criteria; }
     DatePicker *dataType() const { return m_dataType; }
     TavrinList *routeList() const { return m_routeList; }
+    // Offers the recent searches as the search text is typed, or all of them on the down arrow in
+    // the field; choosing one fills the field and selects its kind.
+    QCompleter *recentSearches() const { return m_completer; }
     std::shared_ptr<SearchRouteListData> model() const { return m_model; }
 
     // Return or Enter on the result list goes to this handler (the window opens the line).
@@ -63,8 +69,15 @@ public:
     bool SearchRouteRouteList_KeyDown(QKeyEvent *event);
     void SearchRouteRouteList_CellTextPaint(TavrinList::CellStyle &style);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void advanceRouteListSelection();
+    // Reads the recent searches from the settings file again (another window or instance, or
+    // a logout, may have changed them).
+    void refreshRecentSearches();
+    void chooseRecentSearch(const QModelIndex &index);
 
     std::shared_ptr<SearchRouteListData> m_model;
     std::function<bool(QKeyEvent *)> m_returnKeyHandler;
@@ -73,5 +86,8 @@ private:
     SegmentedButton *m_criteria = nullptr;
     DatePicker *m_dataType = nullptr;
     TavrinList *m_routeList = nullptr;
+    QCompleter *m_completer = nullptr;
+    QStandardItemModel *m_recentModel = nullptr;
+    QList<RecentSearches::Entry> m_recent;
     RequestSequence m_requests;
 };

@@ -56,6 +56,10 @@ void MyHTTPSocket::send(const QByteArray &method, QNetworkRequest request, const
     reply->setParent(this);
     connect(reply, &QNetworkReply::downloadProgress, this, &MyHTTPSocket::onDownloadProgress);
     connect(reply, &QNetworkReply::finished, this, &MyHTTPSocket::onFinished);
+    m_busy.emplace(currentView);
+    // A window that closes takes its busy cursor with it; its request runs on unseen.
+    if (currentView && m_busy->shown())
+        connect(currentView, &QObject::destroyed, this, [this] { m_busy.reset(); });
     // The transfer timeout only notices silence; a reply that keeps trickling in would hold its
     // connection, and the requests queued behind it, for ever. Aborted, it is a transport
     // failure like a timeout.
@@ -78,6 +82,8 @@ void MyHTTPSocket::onFinished()
     QNetworkReply *reply = m_reply;
     if (!reply)
         return;
+    // The outcome is in: the cursor is back before any box its handler shows.
+    m_busy.reset();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "busycursor.h"
+
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 class QNetworkRequest;
 
@@ -35,7 +39,9 @@ public:
     static void forgetCookiesOfRequestsInFlight();
 
     // Sends the request; the socket is released after its reply or error has been handled. A
-    // request still running after ServiceConfig::requestTimeLimitMs() is ended as failed.
+    // request still running after ServiceConfig::requestTimeLimitMs() is ended as failed. While
+    // it runs, the window that asked shows the busy cursor, until the request ends or the window
+    // closes.
     void send(const QByteArray &method, QNetworkRequest request, const QByteArray &body = {});
 
     // A reply was received completely: take its cookies, then hand it to its handler.
@@ -50,4 +56,5 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     bool m_tooLarge = false;
+    std::optional<BusyCursor> m_busy;
 };

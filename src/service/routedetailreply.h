@@ -40,6 +40,7 @@ struct Station
     QString limitation() const { return text(u"yingyebanlixianzhi"); }
     QString pinyinCode() const { return text(u"pinyinma"); }
     QString telegraphCode() const { return text(u"dianbaoma"); }
+    QString tmis() const { return text(u"chezhandaima"); } // the TMIS number
     bool settlementStation() const { return flag(u"shifoujiesuanzhan"); }
     bool linePost() const { return flag(u"shifouxianlusuo"); }
 

@@ -6,6 +6,7 @@
 #include "mainwindow/mainwindow.h"
 #include "service/myhttpsocket.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +19,18 @@ inline bool settled(int timeoutMs = 10000)
 {
     return QTest::qWaitFor([] { return App::instance()->findChildren<MyHTTPSocket *>().isEmpty(); },
                            timeoutMs);
+}
+
+// Types text into a widget one character at a time, as a keyboard or an input method delivers
+// it; unlike QTest::keyClicks it takes any characters, Chinese ones included.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &release);
+    }
 }
 
 // Clicks (or, twice, double-clicks) the middle of a cell, scrolled into view first.
