@@ -22,7 +22,9 @@
 
 #include <cstdio>
 
+// wincrypt.h needs the declarations of windows.h before it.
 #include <windows.h>
+
 #include <wincrypt.h>
 
 namespace {
