@@ -11,11 +11,14 @@
 #include <QPointer>
 
 // The menus are the main window's: once it has closed, a late reply has none to refresh and
-// must not open the window again to refresh them.
+// must not open the window again to refresh them. The session changed, and with it the recent
+// searches the search field offers (a logout clears them).
 void App::refreshMenus()
 {
-    if (MainWindow::existing())
+    if (MainWindow *window = MainWindow::existing()) {
         loginStatusInterfaceChange();
+        window->searchRoutePane()->refreshRecentSearches();
+    }
 }
 
 void App::showStationLimitation(const QString &codes)

@@ -93,8 +93,6 @@ SearchRoutePane::SearchRoutePane(QWidget *content, AnchorLayout *layout)
 
     connect(m_input, &QLineEdit::returnPressed, this, [this] { SearchRouteClick(m_searchButton); });
 
-    // Ahead of the completer's own reaction to the typing, which then filters what is read here.
-    connect(m_input, &QLineEdit::textEdited, this, &SearchRoutePane::refreshRecentSearches);
     m_recentModel = new QStandardItemModel(this);
     m_completer = new QCompleter(m_recentModel, this);
     m_completer->setObjectName(QStringLiteral("SearchRouteRecentSearches"));

@@ -43,6 +43,9 @@ public:
     // Offers the recent searches as the search text is typed, or all of them on the down arrow in
     // the field; choosing one fills the field and selects its kind.
     QCompleter *recentSearches() const { return m_completer; }
+    // Reads the recent searches from the settings file again; the application calls it when the
+    // session changes (a logout clears them), the pane itself after a search and on focus.
+    void refreshRecentSearches();
     std::shared_ptr<SearchRouteListData> model() const { return m_model; }
 
     // Return or Enter on the result list goes to this handler (the window opens the line).
@@ -74,9 +77,6 @@ protected:
 
 private:
     void advanceRouteListSelection();
-    // Reads the recent searches from the settings file again (another window or instance, or
-    // a logout, may have changed them).
-    void refreshRecentSearches();
     void chooseRecentSearch(const QModelIndex &index);
 
     std::shared_ptr<SearchRouteListData> m_model;
