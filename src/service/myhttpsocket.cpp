@@ -7,6 +7,7 @@
 #include "serviceconfig.h"
 #include "servicehost.h"
 
+#include <QMetaEnum>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -124,7 +125,10 @@ void MyHTTPSocket::Event_ContentReceived(const QString &url, int httpStatus, con
 
 void MyHTTPSocket::Event_Error(QNetworkReply::NetworkError error)
 {
-    Q_UNUSED(error); // the details mean nothing to the user
+    // The details mean nothing to the user; the log tells a maintainer which failure it was (the
+    // kind only: Qt's own text may carry the address with its query).
+    const char *kind = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    qWarning("%s: the request failed (%s)", qUtf8Printable(actionName), kind ? kind : "unknown");
     // The asker first: the message runs an event loop.
     ReplyDispatch::dispatchFailure(actionName, *this);
     if (ServiceHost *host = ServiceHost::current())
